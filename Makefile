@@ -1,0 +1,37 @@
+# Thin wrapper over the CMake presets: `make demo`, `make test` and friends just work.
+CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+
+.PHONY: all build demo test test-asan test-clang bench install clean
+
+all: build
+
+build:
+	cmake --preset release $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset release
+
+demo: build
+	@sh examples/run.sh build/release/bin
+
+test: build
+	ctest --preset release -j $(JOBS)
+
+test-asan:
+	cmake --preset asan $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset asan
+	ctest --preset asan -j $(JOBS)
+
+test-clang:
+	cmake --preset clang $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset clang
+	ctest --preset clang -j $(JOBS)
+
+bench: build
+	cmake --build --preset release --target bench
+
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+clean:
+	rm -rf build

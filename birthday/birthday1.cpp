@@ -1,0 +1,13 @@
+// birthday1: reads four integers x1 x2 x3 x4 and writes "Same birthday!" exactly when
+// x3 - x1 is 13, else "Not the same", with no line end.  x2 and x4 are read but never matter.
+// The difference is taken in 64 bits, so it is exact for every 32-bit input.  O(1).
+#include "io.hpp"
+
+int main() {
+    io::console io("birthday1");
+    std::int64_t x1 = io.i32("the first integer");
+    io.i32("the second integer");
+    std::int64_t x3 = io.i32("the third integer");
+    io.i32("the fourth integer");
+    io.put(x3 - x1 == 13 ? "Same birthday!" : "Not the same");
+}

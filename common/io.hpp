@@ -1,0 +1,304 @@
+// Strict token input and buffered output for the solvers: the one piece of code they share.
+//
+// Input is read from standard input with read(2) in large chunks.  A token is a maximal run of
+// bytes other than the C-locale blanks (space, \t, \n, \v, \f, \r); an integer token is an
+// optional '+' or '-' and decimal digits, nothing else, and it must fit its range exactly.
+// Before every read(2) the pending output is written, so an answer already computed never
+// waits behind input that has not arrived yet.
+//
+// Input outside a solver's domain ends the run through expected() or fail(): pending output
+// first, then one line "PROGRAM: line L: ..." on standard error, exit status 1.  A failed
+// allocation ends the same way, through the new-handler.
+//
+// Cost: O(1) amortised per input byte; memory is the two buffers (1 MiB each) plus the longest
+// token.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace io {
+
+class console {
+public:
+    explicit console(const char* program) : prog(program), in(chunk + 1), out(chunk) {
+        active = this;
+        std::set_new_handler([] { active->fail("not enough memory for the input"); });
+    }
+    ~console() { flush(); }
+    console(const console&) = delete;
+    console& operator=(const console&) = delete;
+
+    // Whether another token follows (reading on as far as that takes).
+    bool more() { return skip_blanks(); }
+
+    // The next token; `what` names it in the message when the input has ended.  The view
+    // stays valid until the next read.
+    std::string_view word(std::string_view what) {
+        if (!next()) expected(what);
+        return last;
+    }
+
+    // The next token as an integer in [lo, hi]; anything else ends the run with a message
+    // naming `what` and, when the token is an integer out of range, the range.
+    std::int64_t integer(std::int64_t lo, std::int64_t hi, std::string_view what) {
+        // Fast path, on local copies of the cursor: up to 18 digits straight from the buffer (no
+        // overflow is possible), ended by a blank that is really in the input.  Everything
+        // else, refills included, goes the general way.
+        const char* b = in.data();
+        const char* s = b + pos;
+        std::uint64_t at = line;
+        while (is_blank(*s) && s != b + len) at += *s++ == '\n';
+        const char* p = s + (*s == '-' || *s == '+');
+        const char* digits = p;
+        std::uint64_t m = 0;
+        for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) m = m * 10 + d;
+        if (p != digits && p - digits <= 18 && is_blank(*p) && p != b + len) {
+            line = token_line = at;
+            pos = static_cast<std::size_t>(p - b);
+            last = std::string_view(s, static_cast<std::size_t>(p - s));
+            auto v = static_cast<std::int64_t>(m);
+            if (*s == '-') v = -v;
+            if (v >= lo && v <= hi) return v;
+            range_error(lo, hi, what);
+        }
+        if (!next()) expected(what);
+        std::int64_t v = 0;
+        switch (parse(last, v)) {
+        case number::ok:
+            if (v >= lo && v <= hi) return v;
+            [[fallthrough]];
+        case number::too_big:
+            range_error(lo, hi, what);
+        case number::malformed:
+            break;
+        }
+        expected(what);
+    }
+    std::int32_t i32(std::string_view what) {
+        return static_cast<std::int32_t>(
+            integer(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), what));
+    }
+    std::int64_t i64(std::string_view what) {
+        return integer(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), what);
+    }
+
+    // "PROGRAM: line L: expected WHAT, found "TOKEN"" about the last token read, or
+    // "..., found end of input" when there was none.
+    [[noreturn]] void expected(std::string_view what) {
+        std::string m = "expected ";
+        m += what;
+        m += ", found ";
+        if (ended) m += "end of input";
+        else quote(m, last);
+        fail(m);
+    }
+
+    [[noreturn]] void range_error(std::int64_t lo, std::int64_t hi, std::string_view what) {
+        expected(std::string(what) + " from " + std::to_string(lo) + " to " + std::to_string(hi));
+    }
+
+    [[noreturn]] void fail(std::string_view message) {
+        flush();
+        std::uint64_t at = ended ? line - (last_byte == '\n' && line > 1) : token_line;
+        std::string m = prog;
+        m += ": line ";
+        m += std::to_string(at);
+        m += ": ";
+        m += message;
+        m += '\n';
+        write_all(2, m.data(), m.size());
+        std::_Exit(1);
+    }
+
+    void put(std::string_view s) {
+        if (s.size() > out.size() - used) {
+            flush();
+            if (s.size() > out.size()) {
+                write_out(s.data(), s.size());
+                return;
+            }
+        }
+        std::memcpy(out.data() + used, s.data(), s.size());
+        used += s.size();
+    }
+    void put(char c) {
+        if (used == out.size()) flush();
+        out[used++] = c;
+    }
+    template <std::integral T>
+        requires(!std::same_as<T, char> && !std::same_as<T, bool>)
+    void put(T v) {
+        if (out.size() - used < 24) flush();
+        used = static_cast<std::size_t>(std::to_chars(out.data() + used, out.data() + out.size(), v).ptr - out.data());
+    }
+
+    void flush() {
+        if (used == 0) return;
+        write_out(out.data(), used);
+        used = 0;
+    }
+
+private:
+    static constexpr std::size_t chunk = std::size_t(1) << 20;
+    enum class number { ok, malformed, too_big };
+
+    static constexpr std::array<bool, 256> blank = [] {
+        std::array<bool, 256> t{};
+        for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    static bool is_blank(char c) { return blank[static_cast<unsigned char>(c)]; }
+
+    static number parse(std::string_view t, std::int64_t& v) {
+        const char* p = t.data();
+        const char* e = p + t.size();
+        bool neg = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (p == e) return number::malformed;
+        std::uint64_t m = 0;
+        bool big = false;
+        for (; p != e; ++p) {
+            unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (d > 9) return number::malformed;
+            big |= __builtin_mul_overflow(m, 10u, &m);
+            big |= __builtin_add_overflow(m, d, &m);
+        }
+        constexpr std::uint64_t top = std::uint64_t(1) << 63;
+        if (big || m > top - !neg) return number::too_big;
+        v = neg ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m);
+        return number::ok;
+    }
+
+    bool skip_blanks() {
+        for (;;) {
+            while (pos < len && is_blank(in[pos])) line += in[pos++] == '\n';
+            if (pos < len) return true;
+            pos = len = 0;
+            if (!refill()) {
+                ended = true;
+                return false;
+            }
+        }
+    }
+
+    // Moves to the next token and sets `last`; false at the end of the input.
+    bool next() {
+        if (!skip_blanks()) return false;
+        token_line = line;
+        std::size_t start = pos;
+        for (;;) {
+            while (!is_blank(in[pos])) ++pos;  // in[len] is a blank sentinel
+            if (pos < len || eof) break;
+            // The token runs into the end of the buffer: keep it and read on behind it.
+            std::memmove(in.data(), in.data() + start, len - start);
+            len -= start;
+            pos = len;
+            start = 0;
+            if (len == in.size() - 1) in.resize(2 * in.size());
+            if (!refill()) break;
+        }
+        last = std::string_view(in.data() + start, pos - start);
+        return true;
+    }
+
+    // Reads more input behind in[len]; before that, everything answered so far is written.
+    bool refill() {
+        if (eof) return false;
+        flush();
+        for (;;) {
+            ssize_t r = ::read(0, in.data() + len, in.size() - 1 - len);
+            if (r > 0) {
+                len += static_cast<std::size_t>(r);
+                in[len] = ' ';
+                last_byte = in[len - 1];
+                return true;
+            }
+            if (r == 0) break;
+            if (errno != EINTR) {
+                std::string m = prog;
+                m += ": cannot read standard input: ";
+                m += std::strerror(errno);
+                m += '\n';
+                write_all(2, m.data(), m.size());
+                std::_Exit(1);
+            }
+        }
+        eof = true;
+        in[len] = ' ';
+        return false;
+    }
+
+    void write_out(const char* p, std::size_t n) {
+        if (write_all(1, p, n)) return;
+        std::string m = prog;
+        m += ": cannot write standard output: ";
+        m += std::strerror(errno);
+        m += '\n';
+        used = 0;
+        write_all(2, m.data(), m.size());
+        std::_Exit(1);
+    }
+
+    static bool write_all(int fd, const char* p, std::size_t n) {
+        while (n > 0) {
+            ssize_t w = ::write(fd, p, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+
+    // The token as it stands, but with every byte that is not printable ASCII escaped and
+    // the whole cut to a readable length, so the message stays one line whatever came in.
+    static void quote(std::string& m, std::string_view t) {
+        constexpr std::size_t most = 40;
+        m += '"';
+        for (std::size_t i = 0; i < t.size() && i < most; ++i) {
+            unsigned char c = static_cast<unsigned char>(t[i]);
+            if (c == '"' || c == '\\') {
+                m += '\\';
+                m += static_cast<char>(c);
+            } else if (c >= 0x20 && c < 0x7f) {
+                m += static_cast<char>(c);
+            } else {
+                constexpr char hex[] = "0123456789abcdef";
+                m += "\\x";
+                m += hex[c >> 4];
+                m += hex[c & 15];
+            }
+        }
+        if (t.size() > most) m += "...";
+        m += '"';
+    }
+
+    inline static console* active = nullptr;
+
+    const char* prog;
+    std::vector<char> in;  // in[pos, len) is unread input; in[len] is a blank
+    std::size_t pos = 0, len = 0;
+    bool eof = false, ended = false;
+    char last_byte = 0;
+    std::uint64_t line = 1, token_line = 1;
+    std::string_view last;
+    std::vector<char> out;
+    std::size_t used = 0;
+};
+
+}  // namespace io

@@ -1,0 +1,12 @@
+// gridcount: reads two integers x and y and writes (x - 1) * (y - 1) + 1 and a line end.
+// The count is exact for every pair of 32-bit integers: |x - 1|, |y - 1| <= 2^31 + 1, so the
+// product stays below 2^62 + 2^32 + 2 and 64 bits hold it.  O(1) time and memory.
+#include "io.hpp"
+
+int main() {
+    io::console io("gridcount");
+    std::int64_t x = io.i32("an integer x");
+    std::int64_t y = io.i32("an integer y");
+    io.put((x - 1) * (y - 1) + 1);
+    io.put('\n');
+}

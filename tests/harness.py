@@ -1,0 +1,73 @@
+"""Runs solvers as whole processes and checks what a user sees: stdout bytes, stderr, status.
+
+The solvers are found in $SOLVER_BIN (set by ctest). A case table is a list of
+(input, expected stdout) pairs; an error table is a list of (input, line, fragment) triples,
+where the run must end with status 1 and one line on stderr of the form
+"PROGRAM: line L: expected ..." containing the fragment.
+"""
+import os
+import subprocess
+import unittest
+
+BIN = os.environ.get("SOLVER_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "release", "bin"))
+
+
+def data(text):
+    return text if isinstance(text, bytes) else text.encode()
+
+
+def run(prog, stdin=b"", timeout=60):
+    """Runs one solver on the given input; returns (stdout, stderr, status)."""
+    p = subprocess.run([os.path.join(BIN, prog)], input=data(stdin), capture_output=True, timeout=timeout)
+    return p.stdout, p.stderr, p.returncode
+
+
+class SolverTest(unittest.TestCase):
+    maxDiff = 4000
+
+    def answer(self, prog, stdin, timeout=60):
+        """Stdout of a run that must succeed quietly."""
+        out, err, rc = run(prog, stdin, timeout)
+        self.assertEqual(err, b"", f"{prog} wrote to stderr")
+        self.assertEqual(rc, 0, f"{prog} exit status")
+        return out
+
+    def check_cases(self, prog, cases):
+        for stdin, expected in cases:
+            with self.subTest(prog=prog, stdin=stdin[:200]):
+                self.assertEqual(self.answer(prog, stdin), data(expected))
+
+    def check_error(self, prog, stdin, line, fragment, stdout=b""):
+        out, err, rc = run(prog, stdin)
+        self.assertEqual(rc, 1, f"{prog} exit status; stderr {err!r}")
+        self.assertEqual(out, data(stdout))
+        text = err.decode("utf-8", "replace")
+        self.assertTrue(text.endswith("\n") and text.count("\n") == 1, f"one line on stderr: {text!r}")
+        self.assertTrue(text.startswith(f"{prog}: line {line}: expected "), text)
+        self.assertIn(fragment, text)
+
+    def check_errors(self, prog, errors):
+        for stdin, line, fragment in errors:
+            with self.subTest(prog=prog, stdin=stdin[:200]):
+                self.check_error(prog, stdin, line, fragment)
+
+
+# Malformed and out-of-range tokens that every integer reader must refuse, with the fragment
+# of the message that names what was found.
+BAD_INTEGERS = [
+    ("12x", 'found "12x"'),
+    ("+", 'found "+"'),
+    ("-", 'found "-"'),
+    ("--3", 'found "--3"'),
+    ("+-3", 'found "+-3"'),
+    ("1.5", 'found "1.5"'),
+    ("0x10", 'found "0x10"'),
+    ("\x01\x7f", 'found "\\x01\\x7f"'),
+    ("2147483648", 'from -2147483648 to 2147483647, found "2147483648"'),
+    ("-2147483649", 'from -2147483648 to 2147483647, found "-2147483649"'),
+    ("99999999999999999999999", 'found "99999999999999999999999"'),
+]
+
+
+def main():
+    unittest.main(verbosity=1)
