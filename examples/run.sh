@@ -8,6 +8,6 @@ for input in "$dir"/*.in; do
   if [ -s "$input" ]; then sed 's/^/   in: /' "$input"; else echo "   in: (nothing is read)"; fi
   "$bin/$name" <"$input" >"${TMPDIR:-/tmp}/demo.$$" || exit 1
   sed 's/^/  out: /' "${TMPDIR:-/tmp}/demo.$$"
-  [ -n "$(tail -c 1 "${TMPDIR:-/tmp}/demo.$$")" ] && echo "       (no line end)"
+  [ -n "$(tail -c 1 "${TMPDIR:-/tmp}/demo.$$")" ] && echo "   (no line end)"
 done
 rm -f "${TMPDIR:-/tmp}/demo.$$"
