@@ -1,0 +1,38 @@
+import harness
+
+CASES = [
+    ("1 1", "1\n"),
+    ("2 2", "2\n"),
+    ("3 4", "7\n"),
+    ("4\n3\n", "7\n"),
+    ("1 1000000", "1\n"),
+    ("0 0", "2\n"),
+    ("0 5", "-3\n"),
+    ("-3 -3", "17\n"),
+    ("46341 46341", "2147395601\n"),
+    ("2 2147483647", "2147483647\n"),
+    # Beyond 32 bits the count is still exact.
+    ("46342 46342", "2147488282\n"),
+    ("-2147483648 -2147483648", "4611686022722355202\n"),
+    ("2147483647 -2147483648", "-4611686016279904253\n"),
+    ("+7 -0", "-5\n"),
+    ("007 2", "7\n"),
+    ("1\r\n2\r\n", "1\n"),
+    ("3 4 junk that is never read", "7\n"),
+]
+
+
+class GridCount(harness.SolverTest):
+    def test_cases(self):
+        self.check_cases("gridcount", CASES)
+
+    def test_errors(self):
+        self.check_errors("gridcount", [
+            ("", 1, "expected an integer x, found end of input"),
+            ("5", 1, "expected an integer y, found end of input"),
+            ("5\n\n", 2, "found end of input"),
+            ("5\n\n7x", 3, 'expected an integer y, found "7x"'),
+        ] + [("1 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS])
+
+
+harness.main()
