@@ -10,6 +10,8 @@ import subprocess
 import unittest
 
 BIN = os.environ.get("SOLVER_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "release", "bin"))
+# Set when the solvers are built with the sanitizers.
+SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
 
 
 def data(text):

@@ -31,4 +31,5 @@ class Balance(harness.SolverTest):
         ] + [("1 2 3 " + bad + " 0 0 0 0", 1, found) for bad, found in harness.BAD_INTEGERS])
 
 
-harness.main()
+if __name__ == "__main__":
+    harness.main()

@@ -48,4 +48,5 @@ class Birthday(harness.SolverTest):
         ] + [("1 2 3 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS])
 
 
-harness.main()
+if __name__ == "__main__":
+    harness.main()

@@ -35,4 +35,5 @@ class GridCount(harness.SolverTest):
         ] + [("1 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS])
 
 
-harness.main()
+if __name__ == "__main__":
+    harness.main()
