@@ -1,3 +1,6 @@
+import os
+import subprocess
+
 import harness
 
 CASES = [
@@ -33,6 +36,15 @@ class GridCount(harness.SolverTest):
             ("5\n\n", 2, "found end of input"),
             ("5\n\n7x", 3, 'expected an integer y, found "7x"'),
         ] + [("1 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS])
+
+    def test_failed_output_is_an_error(self):
+        # A full disk must not pass for success: status 1 and one line saying why.
+        for prog in ("gridcount", "birthday2", "birthday3"):
+            with self.subTest(prog=prog), open("/dev/full", "wb") as full:
+                p = subprocess.run([os.path.join(harness.BIN, prog)], input=b"3 4\n", stdout=full,
+                                   stderr=subprocess.PIPE)
+                self.assertEqual(p.returncode, 1)
+                self.assertRegex(p.stderr.decode(), f"^{prog}: cannot write standard output: .*\n$")
 
 
 if __name__ == "__main__":
