@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -110,16 +111,25 @@ public:
         expected(std::string(what) + " from " + std::to_string(lo) + " to " + std::to_string(hi));
     }
 
+    // Builds its line without allocating: the new-handler calls it when memory has run out.
     [[noreturn]] void fail(std::string_view message) {
         flush();
         std::uint64_t at = ended ? line - (last_byte == '\n' && line > 1) : token_line;
-        std::string m = prog;
-        m += ": line ";
-        m += std::to_string(at);
-        m += ": ";
-        m += message;
-        m += '\n';
-        write_all(2, m.data(), m.size());
+        char m[512];
+        std::size_t n = 0;
+        auto add = [&](std::string_view part) {
+            std::size_t k = std::min(part.size(), sizeof m - 1 - n);
+            std::memcpy(m + n, part.data(), k);
+            n += k;
+        };
+        char number[24];
+        add(prog);
+        add(": line ");
+        add(std::string_view(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, at).ptr - number)));
+        add(": ");
+        add(message);
+        m[n++] = '\n';
+        write_all(2, m, n);
         std::_Exit(1);
     }
 
