@@ -122,10 +122,10 @@ public:
             std::memcpy(m + n, part.data(), k);
             n += k;
         };
-        char number[24];
+        char num[24];
         add(prog);
         add(": line ");
-        add(std::string_view(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, at).ptr - number)));
+        add(std::string_view(num, static_cast<std::size_t>(std::to_chars(num, num + sizeof num, at).ptr - num)));
         add(": ");
         add(message);
         m[n++] = '\n';
