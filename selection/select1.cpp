@@ -13,6 +13,7 @@
 // n is.  Each rule's block is then written out once; a name costs O(1) plus its block.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "io.hpp"
 
@@ -40,13 +41,12 @@ void offer(leaders& l, contestant c) {
 
 // The block of `name` for the first `take` of `l`, ids ascending.
 std::string block(std::string_view name, const leaders& l, std::size_t take) {
-    std::int32_t ids[6];
-    std::size_t k = std::min(take, l.size);
-    for (std::size_t i = 0; i < k; ++i) ids[i] = l.at[i].id;
-    std::sort(ids, ids + k);
+    std::vector<std::int32_t> ids;
+    for (std::size_t i = 0; i < std::min(take, l.size); ++i) ids.push_back(l.at[i].id);
+    std::sort(ids.begin(), ids.end());
     std::string b(name);
     b += '\n';
-    for (std::size_t i = 0; i < k; ++i) b += std::to_string(ids[i]) + '\n';
+    for (auto id : ids) b += std::to_string(id) + '\n';
     b += '\n';
     return b;
 }
