@@ -4,8 +4,8 @@
    call; the release build is left alone).
 2. Writes one seed folder per family (allocate, select, split, balance, birthday, gridcount):
    the example inputs of its builds and every input in the case tables of its test modules
-   (module-level lists of tuples whose first item is the input), plus a dictionary of the
-   tokens found there and of integer edge values.
+   (module-level lists of tuples whose first item is the input, or dicts of such lists), plus
+   a dictionary of the tokens found there and of integer edge values.
 3. Runs one afl-fuzz per solver, input on stdin, for --seconds each, --jobs at a time, with
    shortread.c preloaded so that most reads of stdin return a few bytes only.
 
@@ -50,13 +50,16 @@ def source(solver):
 
 
 def table_inputs(module):
-    """Inputs of the module's case tables, as bytes."""
+    """Inputs of the module's case tables (lists of them, or dicts of such lists), as bytes."""
     for name, value in vars(module).items():
-        if name.startswith("_") or not isinstance(value, (list, tuple)):
+        if name.startswith("_"):
             continue
-        for case in value:
-            if isinstance(case, (list, tuple)) and len(case) >= 2 and isinstance(case[0], (str, bytes)):
-                yield case[0] if isinstance(case[0], bytes) else case[0].encode()
+        for table in value.values() if isinstance(value, dict) else [value]:
+            if not isinstance(table, (list, tuple)):
+                continue
+            for case in table:
+                if isinstance(case, (list, tuple)) and len(case) >= 2 and isinstance(case[0], (str, bytes)):
+                    yield case[0] if isinstance(case[0], bytes) else case[0].encode()
 
 
 def seeds(fam):
