@@ -3,7 +3,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all build demo test test-asan test-clang bench install clean
+.PHONY: all build demo test test-asan test-clang bench fuzz fuzz-check install clean
 
 all: build
 
@@ -29,6 +29,19 @@ test-clang:
 
 bench: build
 	cmake --build --preset release --target bench
+
+# Fuzzing needs AFL++ (fuzz/fuzz.py says how to get it); FUZZ_SOLVERS picks some of the solvers.
+FUZZ_SECONDS ?= 180
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_SOLVERS ?=
+
+fuzz:
+	python3 fuzz/fuzz.py --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) $(FUZZ_SOLVERS)
+	@$(MAKE) --no-print-directory build
+	python3 fuzz/check.py $(FUZZ_SOLVERS)
+
+fuzz-check: build
+	python3 fuzz/check.py $(FUZZ_SOLVERS)
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)
