@@ -10,8 +10,8 @@
 // first, then one line "PROGRAM: line L: ..." on standard error, exit status 1.  A failed
 // allocation ends the same way, through the new-handler.
 //
-// Cost: O(1) amortised per input byte; memory is the two buffers (1 MiB each) plus the longest
-// token.
+// Cost: O(1) amortised per input byte; memory is the two buffers (1 MiB each, touched only as
+// far as used) plus the longest token.
 #pragma once
 
 #include <unistd.h>
@@ -25,16 +25,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace io {
 
 class console {
 public:
-    explicit console(const char* program) : prog(program), in(chunk + 1), out(chunk) {
+    explicit console(const char* program)
+        : prog(program), in(std::make_unique_for_overwrite<char[]>(chunk + 1)), out(std::make_unique_for_overwrite<char[]>(chunk)) {
+        in[0] = ' ';
         active = this;
         std::set_new_handler([] { active->fail("not enough memory for the input"); });
     }
@@ -58,7 +60,7 @@ public:
         // Fast path, on local copies of the cursor: up to 18 digits straight from the buffer (no
         // overflow is possible), ended by a blank that is really in the input.  Everything
         // else, refills included, goes the general way.
-        const char* b = in.data();
+        const char* b = in.get();
         const char* s = b + pos;
         std::uint64_t at = line;
         while (is_blank(*s) && s != b + len) at += *s++ == '\n';
@@ -75,18 +77,7 @@ public:
             if (v >= lo && v <= hi) return v;
             range_error(lo, hi, what);
         }
-        if (!next()) expected(what);
-        std::int64_t v = 0;
-        switch (parse(last, v)) {
-        case number::ok:
-            if (v >= lo && v <= hi) return v;
-            [[fallthrough]];
-        case number::too_big:
-            range_error(lo, hi, what);
-        case number::malformed:
-            break;
-        }
-        expected(what);
+        return integer_slow(lo, hi, what);
     }
     std::int32_t i32(std::string_view what) {
         return static_cast<std::int32_t>(
@@ -134,30 +125,30 @@ public:
     }
 
     void put(std::string_view s) {
-        if (s.size() > out.size() - used) {
+        if (s.size() > chunk - used) {
             flush();
-            if (s.size() > out.size()) {
+            if (s.size() > chunk) {
                 write_out(s.data(), s.size());
                 return;
             }
         }
-        std::memcpy(out.data() + used, s.data(), s.size());
+        std::memcpy(out.get() + used, s.data(), s.size());
         used += s.size();
     }
     void put(char c) {
-        if (used == out.size()) flush();
+        if (used == chunk) flush();
         out[used++] = c;
     }
     template <std::integral T>
         requires(!std::same_as<T, char> && !std::same_as<T, bool>)
     void put(T v) {
-        if (out.size() - used < 24) flush();
-        used = static_cast<std::size_t>(std::to_chars(out.data() + used, out.data() + out.size(), v).ptr - out.data());
+        if (chunk - used < 24) flush();
+        used = static_cast<std::size_t>(std::to_chars(out.get() + used, out.get() + chunk, v).ptr - out.get());
     }
 
     void flush() {
         if (used == 0) return;
-        write_out(out.data(), used);
+        write_out(out.get(), used);
         used = 0;
     }
 
@@ -192,6 +183,23 @@ private:
         return number::ok;
     }
 
+    // Every token that is not a short plain number in the buffer: refills, long numbers,
+    // malformed tokens and the end of the input.
+    [[gnu::noinline]] std::int64_t integer_slow(std::int64_t lo, std::int64_t hi, std::string_view what) {
+        if (!next()) expected(what);
+        std::int64_t v = 0;
+        switch (parse(last, v)) {
+        case number::ok:
+            if (v >= lo && v <= hi) return v;
+            [[fallthrough]];
+        case number::too_big:
+            range_error(lo, hi, what);
+        case number::malformed:
+            break;
+        }
+        expected(what);
+    }
+
     bool skip_blanks() {
         for (;;) {
             while (pos < len && is_blank(in[pos])) line += in[pos++] == '\n';
@@ -213,14 +221,20 @@ private:
             while (!is_blank(in[pos])) ++pos;  // in[len] is a blank sentinel
             if (pos < len || eof) break;
             // The token runs into the end of the buffer: keep it and read on behind it.
-            std::memmove(in.data(), in.data() + start, len - start);
+            std::memmove(in.get(), in.get() + start, len - start);
             len -= start;
             pos = len;
             start = 0;
-            if (len == in.size() - 1) in.resize(2 * in.size());
+            if (len == capacity) {
+                // A token as long as the buffer: double it (the new-handler covers failure).
+                auto wider = std::make_unique_for_overwrite<char[]>(2 * capacity + 1);
+                std::memcpy(wider.get(), in.get(), len);
+                in = std::move(wider);
+                capacity *= 2;
+            }
             if (!refill()) break;
         }
-        last = std::string_view(in.data() + start, pos - start);
+        last = std::string_view(in.get() + start, pos - start);
         return true;
     }
 
@@ -229,7 +243,7 @@ private:
         if (eof) return false;
         flush();
         for (;;) {
-            ssize_t r = ::read(0, in.data() + len, in.size() - 1 - len);
+            ssize_t r = ::read(0, in.get() + len, capacity - len);
             if (r > 0) {
                 len += static_cast<std::size_t>(r);
                 in[len] = ' ';
@@ -301,13 +315,15 @@ private:
     inline static console* active = nullptr;
 
     const char* prog;
-    std::vector<char> in;  // in[pos, len) is unread input; in[len] is a blank
+    // Neither buffer is zero-filled: a short run touches only the pages it uses.
+    std::unique_ptr<char[]> in;  // in[pos, len) is unread input; in[len] is a blank
+    std::size_t capacity = chunk;
     std::size_t pos = 0, len = 0;
     bool eof = false, ended = false;
     char last_byte = 0;
     std::uint64_t line = 1, token_line = 1;
     std::string_view last;
-    std::vector<char> out;
+    std::unique_ptr<char[]> out;
     std::size_t used = 0;
 };
 

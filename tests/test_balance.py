@@ -15,6 +15,13 @@ CASES = [
 ]
 
 
+ERRORS = [
+    ("1 2 3 4 0 0 0", 1, "expected a side mark, found end of input"),
+    ("1 2 3\n", 1, "expected a weight, found end of input"),
+    ("1 2 3\n4 0 0\n0 Z", 3, 'expected a side mark, found "Z"'),
+] + [("1 2 3 " + bad + " 0 0 0 0", 1, found) for bad, found in harness.BAD_INTEGERS]
+
+
 class Balance(harness.SolverTest):
     def test_balance1(self):
         self.check_cases("balance1", CASES)
@@ -24,11 +31,7 @@ class Balance(harness.SolverTest):
         self.check_cases("balance2", [(i, "-1") for i in inputs])
 
     def test_errors(self):
-        self.check_errors("balance1", [
-            ("1 2 3 4 0 0 0", 1, "expected a side mark, found end of input"),
-            ("1 2 3\n", 1, "expected a weight, found end of input"),
-            ("1 2 3\n4 0 0\n0 Z", 3, 'expected a side mark, found "Z"'),
-        ] + [("1 2 3 " + bad + " 0 0 0 0", 1, found) for bad, found in harness.BAD_INTEGERS])
+        self.check_errors("balance1", ERRORS)
 
 
 if __name__ == "__main__":

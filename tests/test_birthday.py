@@ -21,6 +21,12 @@ CASES = [
 ]
 
 
+ERRORS = [
+    ("1 5 14", 1, "expected the fourth integer, found end of input"),
+    ("1 5\nx 5", 2, 'expected the third integer, found "x"'),
+] + [("1 2 3 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS]
+
+
 class Birthday(harness.SolverTest):
     def test_birthday1(self):
         self.check_cases("birthday1", CASES)
@@ -42,10 +48,7 @@ class Birthday(harness.SolverTest):
                 p.stdout.close()
 
     def test_errors(self):
-        self.check_errors("birthday1", [
-            ("1 5 14", 1, "expected the fourth integer, found end of input"),
-            ("1 5\nx 5", 2, 'expected the third integer, found "x"'),
-        ] + [("1 2 3 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS])
+        self.check_errors("birthday1", ERRORS)
 
 
 if __name__ == "__main__":

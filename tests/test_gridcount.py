@@ -22,7 +22,19 @@ CASES = [
     ("007 2", "7\n"),
     ("1\r\n2\r\n", "1\n"),
     ("3 4 junk that is never read", "7\n"),
+    # Tokens and blanks across the reader's 1 MiB chunks; a token longer than a chunk.
+    (" " * (1 << 20) + "3\n" + "\t" * (1 << 20) + "4", "7\n"),
+    ("0" * 3000000 + "3 4", "7\n"),
 ]
+
+
+ERRORS = [
+    ("", 1, "expected an integer x, found end of input"),
+    ("5", 1, "expected an integer y, found end of input"),
+    ("5\n\n", 2, "found end of input"),
+    ("5\n\n7x", 3, 'expected an integer y, found "7x"'),
+    ("\n" * 3000000 + "5 " + "9" * 3000000, 3000001, 'from -2147483648 to 2147483647, found "9999999999'),
+] + [("1 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS]
 
 
 class GridCount(harness.SolverTest):
@@ -30,12 +42,7 @@ class GridCount(harness.SolverTest):
         self.check_cases("gridcount", CASES)
 
     def test_errors(self):
-        self.check_errors("gridcount", [
-            ("", 1, "expected an integer x, found end of input"),
-            ("5", 1, "expected an integer y, found end of input"),
-            ("5\n\n", 2, "found end of input"),
-            ("5\n\n7x", 3, 'expected an integer y, found "7x"'),
-        ] + [("1 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS])
+        self.check_errors("gridcount", ERRORS)
 
     def test_failed_output_is_an_error(self):
         # A full disk must not pass for success: status 1 and one line saying why.
