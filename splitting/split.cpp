@@ -1,7 +1,8 @@
 // split: segments are taken longest first; a taken segment of length x leaves two parts, the
 // larger x / 2 (truncated toward zero) and the smaller that one again when x is odd, one less
-// when x is even.  Writes the length taken at pick k, as the step loop defines it: every
-// segment of the greatest length is retired at once, the count going to each of its parts.
+// when x is even.  Every segment of the greatest length is retired at once, its count going to
+// each of its two parts, and that loop defines the length taken at pick k, which is written
+// (negative lengths included: their parts are longer than they are).
 // Input: n, k, then n lengths (64-bit, any sign).  Output: the length and a line feed.
 // Cost: one sort of the input, O(n log n), then O(1) per class of equal lengths retired,
 // about 2 log2(L) classes per input length L whatever k is.  Memory: 12 bytes per input

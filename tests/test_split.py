@@ -86,7 +86,8 @@ CASES = [
     (case([MAX, MAX - 1], 1), f"{MAX}\n"),
     (case([MAX, MAX - 1], 2), f"{MAX - 1}\n"),
     (case([MAX, MAX - 1], 3), f"{2**62 - 1}\n"),
-    # n + k beyond 2^63: length 3 is reached 2^63 times, past the signed 64-bit counts.
+    # n + k beyond 2^63: the class of length 3 (and of -3) holds 2^63 segments, more than a
+    # signed 64-bit count can.
     (case([MAX] * 4, MAX), "3\n"),
     (case([-MAX] * 4, MAX), "-3\n"),
     # Input forms.
