@@ -1,0 +1,171 @@
+import heapq
+import random
+
+import harness
+
+MAX = 2**63 - 1
+MIN = -(2**63)
+
+
+def parts(x):
+    """The larger and the smaller part of x: x / 2 truncated toward zero, then the same again
+    for odd x (the lowest bit of the two's complement) and one less for even x."""
+    a = -(-x // 2) if x < 0 else x // 2
+    return a, a if x & 1 else a - 1
+
+
+def step_loop(lengths, k, budget=200000):
+    """The plain ordered-map loop (a dict with a heap of its keys): every segment of the
+    greatest length is retired at once, its entry removed before its parts are added.
+    None when it takes more than `budget` steps."""
+    mult, keys = {}, []
+
+    def add(x, c):
+        if x not in mult:
+            mult[x] = 0
+            heapq.heappush(keys, -x)
+        mult[x] += c
+
+    for x in lengths:
+        add(x, 1)
+    for _ in range(budget):
+        while -keys[0] not in mult:
+            heapq.heappop(keys)
+        x = -keys[0]
+        c = mult[x]
+        if k <= c:
+            return x
+        k -= c
+        del mult[x]
+        for p in parts(x):
+            add(p, c)
+    return None
+
+
+def one_at_a_time(lengths, k):
+    """Takes one segment of the greatest length at a time (lengths of 0 or more)."""
+    heap = [-x for x in lengths]
+    heapq.heapify(heap)
+    for _ in range(k - 1):
+        for p in parts(-heapq.heappop(heap)):
+            heapq.heappush(heap, -p)
+    return -heap[0]
+
+
+def case(lengths, k):
+    return f"{len(lengths)} {k}\n" + " ".join(map(str, lengths)) + "\n"
+
+
+CASES = [
+    *[(case([5], k), f"{x}\n") for k, x in [(1, 5), (2, 2), (3, 2), (4, 1), (5, 1), (6, 0), (7, 0), (MAX, 0)]],
+    *[(case([6], k), f"{x}\n") for k, x in [(1, 6), (2, 3), (3, 2), (4, 1), (6, 1), (7, 0)]],
+    *[(case([4, 4, 1], k + 1), f"{x}\n") for k, x in enumerate([4, 4, 2, 2, 1, 1, 1, 1, 1, 0, 0])],
+    (case([0], 1), "0\n"),
+    (case([0, 0, 0], MAX), "0\n"),
+    (case([1], 1), "1\n"),
+    (case([1], 2), "0\n"),
+    # Far beyond the sum of the lengths the answer is 0, at once.
+    (case([1], MAX), "0\n"),
+    (case([3, 1, 2], MAX), "0\n"),
+    (case([10**6, 7, 0], MAX), "0\n"),
+    (case([10**18] * 3, MAX), "0\n"),
+    # Negative lengths: their parts are longer than they are.
+    *[(case([-3], k), f"{x}\n") for k, x in [(1, -3), (2, -1), (3, -1), (4, 0), (MAX, 0)]],
+    *[(case([-2], k), f"{x}\n") for k, x in [(1, -2), (2, -1), (3, 0)]],
+    (case([-1, -1, -1], 3), "-1\n"),
+    (case([-1, -1, -1], 4), "0\n"),
+    *[(case([-4, -4, -9], k), f"{x}\n") for k, x in [(2, -4), (3, -2), (4, -2), (5, -1), (6, -1), (7, 0)]],
+    *[(case([MIN], k), f"{x}\n") for k, x in [(1, MIN), (2, -(2**62)), (64, -1), (65, 0), (MAX, 0)]],
+    # ... and never matter while a length of 0 or more is left.
+    (case([-1, 0], 1), "0\n"),
+    (case([-1, 2, MIN], 2), "1\n"),
+    (case([-1, 2, MIN], MAX), "0\n"),
+    # Large lengths and counts.
+    (case([10**18, 7], 3), "499999999999999999\n"),
+    (case([MAX], MAX), "1\n"),
+    (case([MAX, MAX - 1], 1), f"{MAX}\n"),
+    (case([MAX, MAX - 1], 2), f"{MAX - 1}\n"),
+    (case([MAX, MAX - 1], 3), f"{2**62 - 1}\n"),
+    # n + k beyond 2^63: the class of length 3 (and of -3) holds 2^63 segments, more than a
+    # signed 64-bit count can.
+    (case([MAX] * 4, MAX), "3\n"),
+    (case([-MAX] * 4, MAX), "-3\n"),
+    # Input forms.
+    ("1 1 5 junk that is never read 99999999999999999999", "5\n"),
+    ("+1\r\n+2\r\n+5\r\n", "2\n"),
+    ("001 003 -0", "0\n"),
+    ("1\n\n1\n\n-9223372036854775808", f"{MIN}\n"),
+]
+
+# Malformed tokens, refused in every position.
+MALFORMED = [(bad, found) for bad, found in harness.BAD_INTEGERS if "from" not in found]
+
+ERRORS = [
+    ("", 1, "expected the number of lengths n, found end of input"),
+    ("0 1 5", 1, 'expected the number of lengths n from 1 to 2147483647, found "0"'),
+    ("-3 1 5", 1, 'from 1 to 2147483647, found "-3"'),
+    ("2147483648 1 5", 1, 'from 1 to 2147483647, found "2147483648"'),
+    ("1", 1, "expected the pick number k, found end of input"),
+    ("1 0 5", 1, 'expected the pick number k from 1 to 9223372036854775807, found "0"'),
+    ("1 -1 5", 1, 'from 1 to 9223372036854775807, found "-1"'),
+    ("1 9223372036854775808 5", 1, 'from 1 to 9223372036854775807, found "9223372036854775808"'),
+    ("2 1 5", 1, "expected a length, found end of input"),
+    ("3 1\n4\n5\n", 3, "expected a length, found end of input"),
+    ("2147483647 1 5 6", 1, "expected a length, found end of input"),
+    ("3 1\n4\nx 4", 3, 'expected a length, found "x"'),
+    ("1 1 9223372036854775808", 1,
+     'expected a length from -9223372036854775808 to 9223372036854775807, found "9223372036854775808"'),
+    ("1 1 -9223372036854775809", 1, 'found "-9223372036854775809"'),
+] + [(text.replace("@", bad), 1, found) for bad, found in MALFORMED for text in ("@ 1 5", "1 @ 5", "2 1 5 @")]
+
+
+class Split(harness.SolverTest):
+    def test_cases(self):
+        self.check_cases("split", CASES)
+
+    def test_errors(self):
+        self.check_errors("split", ERRORS)
+
+    def test_against_one_pick_at_a_time(self):
+        rng = random.Random(5)
+        cases = []
+        for _ in range(150):
+            lengths = [rng.choice([0, 1, 2, 3, 5, 8, rng.randint(0, 40)]) for _ in range(rng.randint(1, 6))]
+            k = rng.randint(1, sum(lengths) + len(lengths) + 3)
+            cases.append((case(lengths, k), f"{one_at_a_time(lengths, k)}\n"))
+        self.check_cases("split", cases)
+
+    def test_against_step_loop(self):
+        rng = random.Random(6)
+        cases = []
+        while len(cases) < 250:
+            pick = rng.choice([
+                lambda: rng.randint(-20, 20),
+                lambda: rng.randint(-(10**6), 10**6),
+                lambda: rng.choice([MAX, MAX - 1, MIN, MIN + 1, 2**62, -(2**62)]) + rng.randint(-2, 2) * (rng.random() < 0.5),
+                lambda: rng.randint(MIN, MAX),
+            ])
+            lengths = [pick() for _ in range(rng.randint(1, 8))]
+            lengths = [min(max(x, MIN), MAX) for x in lengths]
+            k = rng.choice([rng.randint(1, 100), rng.randint(1, 10**6), rng.randint(1, MAX), MAX])
+            expected = step_loop(lengths, k, budget=3000)
+            if expected is not None:
+                cases.append((case(lengths, k), f"{expected}\n"))
+        self.check_cases("split", cases)
+
+    def test_many_lengths_against_step_loop(self):
+        # Enough distinct lengths for the queue to outgrow its first buffer, and lengths that
+        # meet parts of longer ones.
+        rng = random.Random(7)
+        wide = [rng.randint(1, 10**18) for _ in range(3000)]
+        dense = [rng.randint(1, 5000) for _ in range(3000)]
+        for lengths, ks in ((wide, (10**9, MAX - len(wide))), (dense, (10**6, sum(dense), sum(dense) + 1))):
+            for k in ks:
+                expected = step_loop(lengths, k, budget=10**6)
+                with self.subTest(lengths=lengths[:3], k=k):
+                    self.assertIsNotNone(expected)
+                    self.assertEqual(self.answer("split", case(lengths, k)), f"{expected}\n".encode())
+
+
+if __name__ == "__main__":
+    harness.main()
