@@ -54,9 +54,8 @@ class SolverTest(unittest.TestCase):
                 self.check_error(prog, stdin, line, fragment)
 
 
-# Malformed and out-of-range tokens that every integer reader must refuse, with the fragment
-# of the message that names what was found.
-BAD_INTEGERS = [
+# Tokens that no integer reader may take, with the fragment of the message that names them.
+MALFORMED_INTEGERS = [
     ("12x", 'found "12x"'),
     ("+", 'found "+"'),
     ("-", 'found "-"'),
@@ -65,10 +64,16 @@ BAD_INTEGERS = [
     ("1.5", 'found "1.5"'),
     ("0x10", 'found "0x10"'),
     ("\x01\x7f", 'found "\\x01\\x7f"'),
+]
+
+# Integers just outside (and far outside) 32 bits, refused by every 32-bit reader.
+BEYOND_32_BITS = [
     ("2147483648", 'from -2147483648 to 2147483647, found "2147483648"'),
     ("-2147483649", 'from -2147483648 to 2147483647, found "-2147483649"'),
     ("99999999999999999999999", 'found "99999999999999999999999"'),
 ]
+
+BAD_INTEGERS = MALFORMED_INTEGERS + BEYOND_32_BITS
 
 
 def main():

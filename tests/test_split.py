@@ -97,9 +97,6 @@ CASES = [
     ("1\n\n1\n\n-9223372036854775808", f"{MIN}\n"),
 ]
 
-# Malformed tokens, refused in every position.
-MALFORMED = [(bad, found) for bad, found in harness.BAD_INTEGERS if "from" not in found]
-
 ERRORS = [
     ("", 1, "expected the number of lengths n, found end of input"),
     ("0 1 5", 1, 'expected the number of lengths n from 1 to 2147483647, found "0"'),
@@ -116,7 +113,8 @@ ERRORS = [
     ("1 1 9223372036854775808", 1,
      'expected a length from -9223372036854775808 to 9223372036854775807, found "9223372036854775808"'),
     ("1 1 -9223372036854775809", 1, 'found "-9223372036854775809"'),
-] + [(text.replace("@", bad), 1, found) for bad, found in MALFORMED for text in ("@ 1 5", "1 @ 5", "2 1 5 @")]
+] + [(text.replace("@", bad), 1, found)  # malformed tokens, refused in every position
+      for bad, found in harness.MALFORMED_INTEGERS for text in ("@ 1 5", "1 @ 5", "2 1 5 @")]
 
 
 class Split(harness.SolverTest):
