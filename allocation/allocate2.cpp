@@ -27,8 +27,9 @@
 namespace {
 
 // Column of every listed name, by linear probing over a power-of-two table at least twice the
-// number of names.  A slot keeps the length and the first 8 bytes of its name, so that a short
-// name is found without looking further; the name of column j is names[at[j], at[j + 1]).
+// number of names.  A slot keeps the length (up to 2^32 - 1: a longer one is compared in full)
+// and the first 8 bytes of its name, so that a short name is found without looking further; the
+// name of column j is names[at[j], at[j + 1]).
 struct item_index {
     struct key {
         std::uint64_t hash, head;
@@ -56,6 +57,7 @@ struct item_index {
         }
         return k;
     }
+    static std::uint32_t short_len(std::size_t len) { return static_cast<std::uint32_t>(std::min<std::size_t>(len, none)); }
     std::size_t home(const key& k) const { return static_cast<std::size_t>((k.hash * 0xbf58476d1ce4e5b9) >> shift); }
     std::string_view name(std::uint32_t j) const { return std::string_view(names).substr(at[j], at[j + 1] - at[j]); }
 
@@ -65,7 +67,7 @@ struct item_index {
         for (std::size_t i = home(k);; i = (i + 1) & mask) {
             const slot& s = slots[i];
             if (s.col == none) return i;
-            if (s.len == k.len && s.head == k.head && (k.len <= 8 || name(s.col).substr(8) == w.substr(8))) return i;
+            if (s.len == short_len(k.len) && s.head == k.head && (k.len <= 8 || name(s.col).substr(8) == w.substr(8))) return i;
         }
     }
 
@@ -80,7 +82,7 @@ struct item_index {
         slots.assign(std::size_t(1) << (64 - shift), slot{});
         for (std::uint32_t j = 0; j < m; ++j) {
             key k = key_of(name(j));
-            slots[find(k, name(j))] = {k.head, static_cast<std::uint32_t>(k.len), j};
+            slots[find(k, name(j))] = {k.head, short_len(k.len), j};
         }
     }
     void prefetch(const key& k) const { __builtin_prefetch(&slots[home(k)]); }
