@@ -198,13 +198,15 @@ int main() {
         }
     }
 
-    // A row is formatted in one go, one-digit values (the bulk of most tables) the short way;
+    // A row is formatted in one go, values below 100 (the bulk of most tables) the short way;
     // the unmet rows that no request reached are all zeros, and their pages are not read.
     std::vector<char> line(12 * m + 1);
     auto put_row = [&](const std::int32_t* row) {
         char* p = line.data();
         for (std::size_t j = 0; j < m; ++j) {
-            if (static_cast<std::uint32_t>(row[j]) < 10) *p++ = static_cast<char>('0' + row[j]);
+            auto v = static_cast<std::uint32_t>(row[j]);
+            if (v < 10) *p++ = static_cast<char>('0' + v);
+            else if (v < 100) *p++ = static_cast<char>('0' + v / 10), *p++ = static_cast<char>('0' + v % 10);
             else p = std::to_chars(p, line.data() + line.size(), row[j]).ptr;
             *p++ = ' ';
         }
