@@ -4,8 +4,8 @@
 // Input: n and m, m item names (column order), the n x m counts row by row, q, then q requests
 // "store item".  A name listed twice stands for its last column, an unlisted name for column 0.
 // A store holds an item when its count is not 0, so a negative count is stock too and taking a
-// unit lowers it further; taking one from -2147483648 would leave 32 bits and ends the run with
-// an error.  A request for column c takes one unit from the first column j >= c that some store
+// unit lowers it further; taking one from -2147483648 would go below 32 bits and ends the run
+// with an error.  A request for column c takes one unit from the first column j >= c that some store
 // holds: from the requesting store if it holds j, else from the lowest-numbered store that
 // does; when no store holds any column from c on, it adds 1 to the unmet cell (store, c).
 // Output: the stock table, then the unmet table, one row a line, every value followed by a

@@ -5,10 +5,10 @@
 // "store item".  A name listed twice stands for its last column, an unlisted name for column 0.
 // A store holds an item when its count is above 0.  A request for column c takes one unit from
 // the first column j >= c that some store holds: from the requesting store if it holds j, else
-// from the lowest-numbered store that does.  It adds 1 to the unmet cell (store, c) when no store
-// holds any column from c on, and also when it took a later item (j > c) from its own store, so
-// the stock table ends as without that count.  Output: the stock table, then the unmet table, one row a line,
-// every value followed by a blank.
+// from the lowest-numbered store that does.  It adds 1 to the unmet cell (store, c) when no
+// store holds any column from c on, and also when it took a later item (j > c) from its own
+// store; the stock table ends as if that second count did not exist.  Output: the stock table,
+// then the unmet table, one row a line, every value followed by a blank.
 //
 // A count only ever goes down while it is held, so the first holder of each column only moves
 // down the stores and a column nobody holds stays empty: a first-holder index per column and a
