@@ -138,7 +138,7 @@ int main() {
         }
     }
     table unmet(cells == 0 ? nullptr : allocated([&] { return std::calloc(cells, sizeof(std::int32_t)); }));
-    std::vector<bool> reached(cells == 0 ? 0 : n);  // whether an unmet row has been written to
+    std::vector<std::uint32_t> written(cells == 0 ? 0 : n);  // columns of an unmet row written to, at most
 
     // next[j]: a column at or after j, equal to j exactly when some store holds j; next[m] = m.
     std::vector<std::uint32_t> next(m + 1);
@@ -191,32 +191,29 @@ int main() {
         for (std::int64_t i = 0; i < count; ++i) {
             auto [r, c] = std::pair(ahead[i].r, ahead[i].c);
             std::uint32_t j = held_from(c);
-            if (j == m) ++unmet[r * m + c], reached[r] = true;
+            if (j == m) ++unmet[r * m + c], written[r] = std::max(written[r], c + 1);
             else take(stock[r * m + j] > 0 ? r : first[j], j);
         }
     }
 
     // A row is formatted in one go, values below 100 (the bulk of most tables) the short way;
-    // the unmet rows that no request reached are all zeros, and their pages are not read.
-    std::vector<char> line(12 * m + 1);
-    auto put_row = [&](const std::int32_t* row) {
+    // the unmet columns after the last one written to are zeros, and their pages are not read.
+    std::string zeros;
+    for (std::size_t j = 0; j < m; ++j) zeros += "0 ";
+    zeros += '\n';
+    std::vector<char> line(12 * m);
+    auto put_row = [&](const std::int32_t* row, std::size_t given) {
         char* p = line.data();
-        for (std::size_t j = 0; j < m; ++j) {
+        for (std::size_t j = 0; j < given; ++j) {
             auto v = static_cast<std::uint32_t>(row[j]);
             if (v < 10) *p++ = static_cast<char>('0' + v);
             else if (v < 100) *p++ = static_cast<char>('0' + v / 10), *p++ = static_cast<char>('0' + v % 10);
             else p = std::to_chars(p, line.data() + line.size(), row[j]).ptr;
             *p++ = ' ';
         }
-        *p++ = '\n';
         io.put(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
+        io.put(std::string_view(zeros).substr(2 * given));
     };
-    std::string zeros;
-    for (std::size_t j = 0; j < m; ++j) zeros += "0 ";
-    zeros += '\n';
-    for (std::size_t s = 0; s < n; ++s) put_row(stock.get() + s * m);
-    for (std::size_t s = 0; s < n; ++s) {
-        if (s < reached.size() && reached[s]) put_row(unmet.get() + s * m);
-        else io.put(zeros);
-    }
+    for (std::size_t s = 0; s < n; ++s) put_row(stock.get() + s * m, m);
+    for (std::size_t s = 0; s < n; ++s) put_row(unmet.get() + s * m, s < written.size() ? written[s] : 0);
 }
