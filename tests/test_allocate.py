@@ -62,7 +62,8 @@ CASES = [
     # Names are words compared byte for byte.
     ("1 2 A a 1 1 1 1 a", "1 0 \n0 0 \n"),
     ("1 2 ab abc 1 1 1 1 ab", "0 1 \n0 0 \n"),
-    ("1 2 \xc3\xa9 e 0 1 1 1 \xc3\xa9", "0 0 \n0 0 \n"),
+    ("1 2 \u00e9 e 0 1 1 1 \u00e9", "0 0 \n0 0 \n"),
+    ("1 2 abcdefgh abcdefghi 1 2 2 1 abcdefgh 1 abcdefghi", "0 1 \n0 0 \n"),
     ("1 2 longername0123 longername0124 1 1 2 1 longername0124 1 longername0123", "0 0 \n0 0 \n"),
 ]
 
