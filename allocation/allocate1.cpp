@@ -192,7 +192,8 @@ int main() {
             auto [r, c] = std::pair(ahead[i].r, ahead[i].c);
             std::uint32_t j = held_from(c);
             if (j == m) ++unmet[r * m + c], written[r] = std::max(written[r], c + 1);
-            else take(stock[r * m + j] > 0 ? r : first[j], j);
+            else if (stock[r * m + j] > 0) take(r, j);
+            else take(first[j], j);
         }
     }
 

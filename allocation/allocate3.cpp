@@ -159,6 +159,11 @@ int main() {
         if (t == n) next[j] = j + 1;
     };
 
+    auto unserved = [&](std::size_t r, std::uint32_t c) {
+        ++unmet[r * m + c];
+        written[r] = std::max(written[r], c + 1);
+    };
+
     std::int64_t q = io.i32("a number of requests q");
     if (q > 0 && cells == 0) io.expected(n == 0 ? "no requests, as there are no stores" : "no requests, as there are no items");
     // On a large table nearly every request misses the cache twice, on its name's slot and on
@@ -192,9 +197,14 @@ int main() {
         for (std::int64_t i = 0; i < count; ++i) {
             auto [r, c] = std::pair(ahead[i].r, ahead[i].c);
             std::uint32_t j = held_from(c);
-            bool own = j < m && stock[r * m + j] > 0;
-            if (j < m) take(own ? r : first[j], j);
-            if (j == m || (own && j != c)) ++unmet[r * m + c], written[r] = std::max(written[r], c + 1);
+            if (j == m) {
+                unserved(r, c);
+            } else if (stock[r * m + j] > 0) {
+                take(r, j);
+                if (j != c) unserved(r, c);  // a substitute from the own store
+            } else {
+                take(first[j], j);
+            }
         }
     }
 
