@@ -12,20 +12,10 @@ BUILDS = ["allocate1", "allocate2", "allocate3", "allocate4"]
 # Two stores, items bread milk salt; store 1 holds 0 3 1, store 2 holds 2 1 1; eight requests.
 EXAMPLE = "2 3\nbread milk salt\n0 3 1\n2 1 1\n8\n1 bread\n1 bread\n2 bread\n2 bread\n2 salt\n2 salt\n1 salt\n2 tea\n"
 
-EXAMPLES = {
-    "allocate1": [(EXAMPLE, "0 1 0 \n0 0 0 \n0 0 1 \n0 0 0 \n")],
-    "allocate2": [
-        (EXAMPLE, "0 1 0 \n0 0 0 \n0 0 1 \n0 0 0 \n"),
-        ("2 1 bread -1 2 1 1 bread", "-2 \n2 \n0 \n0 \n"),
-        ("1 2 bread milk 0 -3 2 1 bread 1 bread", "0 -5 \n0 0 \n"),
-    ],
-    "allocate3": [(EXAMPLE, "0 1 0 \n0 0 0 \n0 0 1 \n1 0 0 \n")],
-    "allocate4": [(EXAMPLE, "0 3 0 \n0 1 0 \n2 0 0 \n1 0 1 \n")],
-}
-
 # allocate1's answers; the random tests also hold every build to the step-by-step reference on
-# these inputs.
+# the inputs of these tables.
 CASES = [
+    (EXAMPLE, "0 1 0 \n0 0 0 \n0 0 1 \n0 0 0 \n"),
     # No requests: the table as read, then zeros.
     ("2 2 a b 1 2 3 4 0", "1 2 \n3 4 \n0 0 \n0 0 \n"),
     ("1 1 a 7 -5", "7 \n0 \n"),
@@ -67,33 +57,38 @@ CASES = [
     ("1 2 longername0123 longername0124 1 1 2 1 longername0124 1 longername0123", "0 0 \n0 0 \n"),
 ]
 
-# What sets the builds apart.
-DIFFERENCES = {
-    "allocate2": [
-        # A negative count is stock: taken first at the requesting store and, among the others,
-        # in store order before a positive one; a negative later item is a substitute.
-        ("2 1 a -1 5 1 1 a", "-2 \n5 \n0 \n0 \n"),
-        ("3 1 a 0 -1 5 1 1 a", "0 \n-2 \n5 \n0 \n0 \n0 \n"),
-        ("1 3 a b c 0 0 -7 1 1 a", "0 0 -8 \n0 0 0 \n"),
-        ("2 1 a 0 1 2 2 a 1 a", "0 \n0 \n1 \n0 \n"),
-        # Down to the bottom of 32 bits and no further (see the errors).
-        ("1 1 a -2147483647 1 1 a", "-2147483648 \n0 \n"),
-    ],
-    "allocate3": [
-        # A substitute from the own store counts at the requested column, one from another
-        # store does not, nor does the own or another store's stock of the item itself.
-        ("1 2 a b 0 1 1 1 a", "0 0 \n1 0 \n"),
-        ("2 2 a b 0 0 0 1 1 1 a", "0 0 \n0 0 \n0 0 \n0 0 \n"),
-        ("2 2 a b 1 0 1 1 2 1 a 2 a", "0 0 \n0 1 \n0 0 \n0 0 \n"),
-        ("1 3 a b c 0 0 1 2 1 zz 1 b", "0 0 0 \n1 1 0 \n"),
-    ],
-    "allocate4": [
-        # Only the own store's stock of the item: other stores and later items stay untouched.
-        ("2 2 a b 0 5 7 5 1 1 a", "0 5 \n7 5 \n1 0 \n0 0 \n"),
-        ("1 2 a b 0 5 2 1 a 1 b", "0 4 \n1 0 \n"),
-        ("1 2 a b -1 5 1 1 zz", "-1 5 \n1 0 \n"),
-    ],
-}
+# What sets the other builds apart.
+ALLOCATE2 = [
+    (EXAMPLE, "0 1 0 \n0 0 0 \n0 0 1 \n0 0 0 \n"),
+    ("2 1 bread -1 2 1 1 bread", "-2 \n2 \n0 \n0 \n"),
+    ("1 2 bread milk 0 -3 2 1 bread 1 bread", "0 -5 \n0 0 \n"),
+    # A negative count is stock: taken first at the requesting store and, among the others,
+    # in store order before a positive one; a negative later item is a substitute.
+    ("2 1 a -1 5 1 1 a", "-2 \n5 \n0 \n0 \n"),
+    ("3 1 a 0 -1 5 1 1 a", "0 \n-2 \n5 \n0 \n0 \n0 \n"),
+    ("1 3 a b c 0 0 -7 1 1 a", "0 0 -8 \n0 0 0 \n"),
+    ("2 1 a 0 1 2 2 a 1 a", "0 \n0 \n1 \n0 \n"),
+    # Down to the bottom of 32 bits and no further (see the errors).
+    ("1 1 a -2147483647 1 1 a", "-2147483648 \n0 \n"),
+]
+
+ALLOCATE3 = [
+    (EXAMPLE, "0 1 0 \n0 0 0 \n0 0 1 \n1 0 0 \n"),
+    # A substitute from the own store counts at the requested column, one from another store
+    # does not, nor does the own or another store's stock of the item itself.
+    ("1 2 a b 0 1 1 1 a", "0 0 \n1 0 \n"),
+    ("2 2 a b 0 0 0 1 1 1 a", "0 0 \n0 0 \n0 0 \n0 0 \n"),
+    ("2 2 a b 1 0 1 1 2 1 a 2 a", "0 0 \n0 1 \n0 0 \n0 0 \n"),
+    ("1 3 a b c 0 0 1 2 1 zz 1 b", "0 0 0 \n1 1 0 \n"),
+]
+
+ALLOCATE4 = [
+    (EXAMPLE, "0 3 0 \n0 1 0 \n2 0 0 \n1 0 1 \n"),
+    # Only the own store's stock of the item: other stores and later items stay untouched.
+    ("2 2 a b 0 5 7 5 1 1 a", "0 5 \n7 5 \n1 0 \n0 0 \n"),
+    ("1 2 a b 0 5 2 1 a 1 b", "0 4 \n1 0 \n"),
+    ("1 2 a b -1 5 1 1 zz", "-1 5 \n1 0 \n"),
+]
 
 # Where a malformed or too large integer can come, and whether it is read as any 32-bit value
 # (a size is read from 0 up, so its message gives that range).
@@ -141,15 +136,9 @@ def memory_limited(limit):
 
 
 class Allocate(harness.SolverTest):
-    def test_examples(self):
-        for prog, cases in EXAMPLES.items():
-            self.check_cases(prog, cases)
-
     def test_cases(self):
-        self.check_cases("allocate1", CASES)
-
-    def test_differences(self):
-        for prog, cases in DIFFERENCES.items():
+        for prog, cases in [("allocate1", CASES), ("allocate2", ALLOCATE2), ("allocate3", ALLOCATE3),
+                            ("allocate4", ALLOCATE4)]:
             self.check_cases(prog, cases)
 
     def test_errors(self):

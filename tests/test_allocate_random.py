@@ -3,7 +3,7 @@ and against each other, on many small random inputs."""
 import random
 
 import harness
-from test_allocate import BUILDS, CASES, DIFFERENCES, EXAMPLES
+from test_allocate import ALLOCATE2, ALLOCATE3, ALLOCATE4, BUILDS, CASES
 
 INT32_MIN = -2**31
 
@@ -114,9 +114,8 @@ class AllocateRandom(harness.SolverTest):
                     self.assertEqual((out, err, rc), (expected, b"", 0))
 
     def test_tables_against_the_serving_steps(self):
-        tables = [text for prog, cases in list(EXAMPLES.items()) + list(DIFFERENCES.items()) for text, _ in cases]
         for prog in BUILDS:
-            for text in tables + [text for text, _ in CASES]:
+            for text, _ in CASES + ALLOCATE2 + ALLOCATE3 + ALLOCATE4:
                 with self.subTest(prog=prog, stdin=text):
                     self.assertEqual(self.answer(prog, text), reference(prog, text))
 
