@@ -58,8 +58,9 @@ struct item_index {
     std::size_t home(const key& k) const { return static_cast<std::size_t>((k.hash * 0xbf58476d1ce4e5b9) >> shift); }
     std::string_view name(std::uint32_t j) const { return std::string_view(names).substr(at[j], at[j + 1] - at[j]); }
 
-    // The slot of w, or the empty slot where it belongs.
-    std::size_t find(const key& k, std::string_view w) const {
+    // The slot of w, or the empty slot where it belongs.  Inlined into the request loop, where
+    // the compiler would otherwise leave a call.
+    [[gnu::always_inline]] std::size_t find(const key& k, std::string_view w) const {
         std::size_t mask = slots.size() - 1;
         for (std::size_t i = home(k);; i = (i + 1) & mask) {
             const slot& s = slots[i];
