@@ -139,7 +139,13 @@ int main() {
         }
     }
     table unmet(cells == 0 ? nullptr : allocated([&] { return std::calloc(cells, sizeof(std::int32_t)); }));
-    std::vector<std::uint32_t> written(cells == 0 ? 0 : n);  // columns of an unmet row written to, at most
+    // A row of 16 columns or more keeps how far its unmet counts reach, so that the zeros after
+    // that are put without reading their pages (at 4 bytes a row, 1/32 of the tables at most).
+    std::vector<std::uint32_t> written(m >= 16 ? n : 0);
+    auto unserved = [&](std::size_t r, std::uint32_t c) {
+        ++unmet[r * m + c];
+        if (!written.empty()) written[r] = std::max(written[r], c + 1);
+    };
 
     // next[j]: a column at or after j, equal to j exactly when some store holds j; next[m] = m.
     std::vector<std::uint32_t> next(m + 1);
@@ -192,14 +198,14 @@ int main() {
         for (std::int64_t i = 0; i < count; ++i) {
             auto [r, c] = std::pair(ahead[i].r, ahead[i].c);
             std::uint32_t j = held_from(c);
-            if (j == m) ++unmet[r * m + c], written[r] = std::max(written[r], c + 1);
+            if (j == m) unserved(r, c);
             else if (stock[r * m + j] > 0) take(r, j);
             else take(first[j], j);
         }
     }
 
     // A row is formatted in one go, values below 100 (the bulk of most tables) the short way;
-    // the unmet columns after the last one written to are zeros, and their pages are not read.
+    // a row's unmet counts after the last one written to are zeros, put without reading them.
     std::string zeros;
     for (std::size_t j = 0; j < m; ++j) zeros += "0 ";
     zeros += '\n';
@@ -218,5 +224,5 @@ int main() {
         io.put(std::string_view(zeros).substr(2 * given));
     };
     for (std::size_t s = 0; s < n; ++s) put_row(stock.get() + s * m, m);
-    for (std::size_t s = 0; s < n; ++s) put_row(unmet.get() + s * m, s < written.size() ? written[s] : 0);
+    for (std::size_t s = 0; s < n; ++s) put_row(unmet.get() + s * m, written.empty() ? m : written[s]);
 }
