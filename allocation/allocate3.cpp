@@ -13,7 +13,8 @@
 // A count only ever goes down while it is held, so the first holder of each column only moves
 // down the stores and a column nobody holds stays empty: a first-holder index per column and a
 // "next held column" disjoint set serve each request in amortised O(1) plus the name lookup.
-// Time O(n*m + q + length of the names); memory the two tables (8*n*m bytes), O(m) and the names.
+// Time O(n*m + q + length of the names); memory the two tables (8*n*m bytes, and up to 1/32 of
+// that more), O(m) and the names.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>

@@ -8,7 +8,8 @@
 // Output: the stock table, then the unmet table, one row a line, every value followed by a
 // blank.
 //
-// Time O(n*m + q + length of the names); memory the two tables (8*n*m bytes), O(m) and the names.
+// Time O(n*m + q + length of the names); memory the two tables (8*n*m bytes, and up to 1/32 of
+// that more), O(m) and the names.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
