@@ -69,7 +69,7 @@ def random_input(rng, shape):
     """A random input within the domain; shape picks how the table is stocked."""
     n, m = rng.randint(1, 5), rng.randint(1, 6)
     q = rng.randint(0, 25)
-    if shape == "large":
+    if shape in ("large", "drained"):
         n, m, q = rng.randint(5, 30), rng.randint(5, 40), rng.randint(100, 600)
     pool = ["a", "b", "c", "ab", "ba", "bread", "milk", "longer-name-1", "longer-name-2"]
     names = [rng.choice(pool) for _ in range(m)]
@@ -79,6 +79,8 @@ def random_input(rng, shape):
         "mixed": lambda: rng.randint(-2, 3),
         "stocked": lambda: rng.randint(0, 4),
         "large": lambda: rng.choice([0, 0, 0, 1, 2, -1]),
+        # Stock runs out long before the requests do, column after column.
+        "drained": lambda: rng.choice([1, 3]) if rng.random() < 0.05 else rng.choice([0, 0, -1]),
         "bottom": lambda: rng.choice([0, 1, -2147483647, -2147483648, -2147483646]),
     }[shape]
     rows = [" ".join(str(count()) for _ in range(m)) for _ in range(n)]
@@ -91,7 +93,7 @@ def random_input(rng, shape):
 
 def inputs():
     rng = random.Random(20240603)
-    shapes = ["empty", "sparse", "mixed", "stocked", "large", "bottom"]
+    shapes = ["empty", "sparse", "mixed", "stocked", "large", "drained", "bottom"]
     return [random_input(rng, shape) for shape in shapes for _ in range(25)]
 
 
