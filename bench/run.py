@@ -8,8 +8,9 @@ Cases come from the modules bench/cases_*.py; each defines CASES, a list of dict
   reference  the reference command (default: parse_ref, the parse-only reader)
   target     the largest allowed ratio of solver time to reference time
   runs       timed runs of each program (default 5)
-Each program gets one untimed warm-up run, then `runs` timed ones; the table shows the median
-wall time, the spread (min-max), the peak resident memory and the ratio of medians.  Where a
+Each program gets one untimed warm-up run, then the programs take turns for `runs` timed runs;
+the table shows the median wall time, the spread (min-max), the peak resident memory and the
+ratio of medians.  Where a
 program's output differs from the reference's and the case sets `same_answer`, that is shown.
 """
 import argparse
@@ -61,12 +62,23 @@ def timed(cmd, path, tools):
         return float(seconds), int(peak) / 1024, out.read()
 
 
-def measure(cmd, path, runs, tools):
-    """(median, min, max seconds, peak MiB, stdout) over one warm-up and `runs` timed runs."""
-    timed(cmd, path, tools)
-    results = [timed(cmd, path, tools) for _ in range(runs)]
-    times = [r[0] for r in results]
-    return statistics.median(times), min(times), max(times), max(r[1] for r in results), results[-1][2]
+def measure(programs, path, runs, tools):
+    """For each program: (median, min, max seconds, peak MiB, stdout) over `runs` timed runs.
+
+    After one warm-up run of each, the programs take turns, run by run, so that a change in the
+    machine's load shows in all of them alike and not in one program's block of runs.
+    """
+    for cmd in programs:
+        timed(cmd, path, tools)
+    results = [[] for _ in programs]
+    for _ in range(runs):
+        for cmd, got in zip(programs, results):
+            got.append(timed(cmd, path, tools))
+    summary = []
+    for got in results:
+        times = [r[0] for r in got]
+        summary.append((statistics.median(times), min(times), max(times), max(r[1] for r in got), got[-1][2]))
+    return summary
 
 
 def main():
@@ -77,20 +89,18 @@ def main():
     ap.add_argument("only", nargs="*", help="run only the cases whose name contains one of these")
     args = ap.parse_args()
     only = args.only or os.environ.get("BENCH", "").split()
-    rows = []
     failed = False
     print(f"{'case':34} {'program':10} {'median s':>9} {'spread s':>15} {'peak MiB':>9} {'ratio':>7} {'target':>7}")
     for case in load_cases(os.path.dirname(os.path.abspath(__file__)), only):
         path = input_file(case, args.tools, args.cache)
         runs = case.get("runs", 5)
-        ref_cmd = resolve(case.get("reference", ["parse_ref"]), args.tools)
-        ref = measure(ref_cmd, path, runs, args.tools)
-        print(f"{case['name']:34} {'reference':10} {ref[0]:9.3f} {ref[1]:7.3f}-{ref[2]:<7.3f} {ref[3]:9.1f}", flush=True)
+        programs = [resolve(case.get("reference", ["parse_ref"]), args.tools)]
         for solver in case["solvers"]:
             program = os.path.join(args.solvers, solver)
-            if not os.path.exists(program):
-                program = os.path.join(args.tools, solver)
-            m = measure([program], path, runs, args.tools)
+            programs.append([program if os.path.exists(program) else os.path.join(args.tools, solver)])
+        ref, *rest = measure(programs, path, runs, args.tools)
+        print(f"{case['name']:34} {'reference':10} {ref[0]:9.3f} {ref[1]:7.3f}-{ref[2]:<7.3f} {ref[3]:9.1f}", flush=True)
+        for solver, m in zip(case["solvers"], rest):
             ratio = m[0] / ref[0]
             ok = ratio <= case["target"]
             same = "" if not case.get("same_answer") or m[4] == ref[4] else "  ANSWER DIFFERS"

@@ -125,6 +125,7 @@ public:
     }
 
     void put(std::string_view s) {
+        if (s.empty()) return;  // its data() may be null, not to be copied from
         if (s.size() > chunk - used) {
             flush();
             if (s.size() > chunk) {
