@@ -220,6 +220,18 @@ int main() {
         }
     }
 
+    if (m == 0) {
+        // 2n empty lines, which no amount of input bounds (a header alone can ask for 4 GiB of
+        // them): written in blocks, not row by row.
+        const std::string feeds(std::size_t(1) << 16, '\n');
+        for (std::size_t left = 2 * n; left > 0;) {
+            std::size_t k = std::min(left, feeds.size());
+            io.put(std::string_view(feeds.data(), k));
+            left -= k;
+        }
+        return 0;
+    }
+
     // A row is formatted in one go, values below 100 (the bulk of most tables) the short way;
     // a row's unmet counts after the last one written to are zeros, put without reading them.
     std::string zeros;

@@ -5,8 +5,10 @@ the release solver twice: through a pipe, and with shortread.so preloaded (most 
 stdin cut to a few bytes; skipped when it has not been built).  Each run must either exit 0
 with nothing on stderr ("ok") or exit 1 with exactly one line on stderr that starts with
 "SOLVER: " ("error"), and both runs must give the same stdout, stderr and status.  Anything
-else is a violation.  Prints the counts per solver and lists the violations; exits 1 when there
-is a violation or any crash or hang was kept.
+else is a violation, and so is a run that takes more than TIMEOUT seconds.  A kept hang is an
+input that took the sanitized build over the fuzzers' 1 s; it is a fault only when the release
+build does not finish it properly either.  Prints the counts per solver and lists the
+violations; exits 1 when there is a violation or any crash was kept.
 """
 import argparse
 import concurrent.futures
@@ -14,9 +16,15 @@ import glob
 import os
 import subprocess
 import sys
+import tempfile
+import threading
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TIMEOUT = 10
+# The fuzzers' limit is 1 s under the sanitizers; a correct answer can take longer than that
+# (a short header may ask for gigabytes of output), so a kept hang counts only when the release
+# build does not finish it within this many seconds either.
+TIMEOUT = 60
 
 
 def shown(path):
@@ -24,17 +32,30 @@ def shown(path):
     return os.path.relpath(path, ROOT) if path.startswith(ROOT + os.sep) else path
 
 
-def run(program, data, env=None):
-    try:
-        p = subprocess.run([program], input=data, capture_output=True, timeout=TIMEOUT, env=env)
-        return p.returncode, p.stdout, p.stderr
-    except subprocess.TimeoutExpired:
-        return "timeout", b"", b""
+def run(program, path, env=None):
+    """(status, stdout's length and CRC, its first 100 bytes, stderr) of one run on the file.
+
+    Standard output is streamed through a checksum, not kept: it may be gigabytes.
+    """
+    with open(path, "rb") as stdin, tempfile.TemporaryFile() as err:
+        p = subprocess.Popen([program], stdin=stdin, stdout=subprocess.PIPE, stderr=err, env=env)
+        timer = threading.Timer(TIMEOUT, p.kill)
+        timer.start()
+        size, crc, head = 0, 0, b""
+        while chunk := p.stdout.read(1 << 20):
+            size, crc = size + len(chunk), zlib.crc32(chunk, crc)
+            head = head or chunk[:100]
+        p.stdout.close()
+        status = p.wait()
+        timed_out = not timer.is_alive()
+        timer.cancel()
+        err.seek(0)
+        return ("timeout" if timed_out else status), (size, crc), head, err.read(4096)
 
 
 def fault(solver, result):
     """What is wrong with one run, or None."""
-    rc, _, err = result
+    rc, _, _, err = result
     if rc == 0 and err == b"":
         return None
     if rc == 1 and err.startswith(solver.encode() + b": ") and err.endswith(b"\n") and err.count(b"\n") == 1:
@@ -44,18 +65,16 @@ def fault(solver, result):
 
 def check(solver, program, path, shim):
     """(kind, message) for one input: kind is "ok", "error" or "violation"."""
-    with open(path, "rb") as f:
-        data = f.read()
-    whole = run(program, data)
+    whole = run(program, path)
     bad = fault(solver, whole)
     if not bad and shim:
-        cut = run(program, data, dict(os.environ, LD_PRELOAD=shim))
+        cut = run(program, path, dict(os.environ, LD_PRELOAD=shim))
         bad = fault(solver, cut)
         if bad:
             bad = "with short reads: " + bad
         elif cut != whole:
-            bad = f"short reads change the result: {whole[0]} {whole[1][:100]!r} {whole[2][:200]!r} " \
-                  f"became {cut[0]} {cut[1][:100]!r} {cut[2][:200]!r}"
+            bad = f"short reads change the result: {whole[0]} {whole[2]!r} {whole[3][:200]!r} " \
+                  f"became {cut[0]} {cut[2]!r} {cut[3][:200]!r}"
     if bad:
         return "violation", bad
     return ("ok" if whole[0] == 0 else "error"), None
@@ -93,7 +112,7 @@ def main():
                 if message:
                     violations.append(f"{solver} {shown(path)}: {message}")
             crashes, hangs = len(found["crashes"]), len(found["hangs"])
-            failed |= counts["violation"] > 0 or crashes > 0 or hangs > 0
+            failed |= counts["violation"] > 0 or crashes > 0
             print(f"{solver:10} {len(paths):7} {counts['ok']:7} {counts['error']:7} {counts['violation']:10} "
                   f"{crashes:8} {hangs:6}", flush=True)
     for v in violations:

@@ -43,6 +43,9 @@ CASES = [
     # Empty tables.
     ("3 0 0", "\n\n\n\n\n\n"),
     ("2 0 -4", "\n\n\n\n"),
+    # A short header asks for many empty lines (found by fuzzing: they came one row at a time,
+    # and n = 2^31 - 1 took some forty seconds); they are written in blocks, across block edges too.
+    ("70001 0 0", "\n" * 140002),
     ("0 3 a b c 0", ""),
     ("0 0 0", ""),
     # Values at the ends of 32 bits; blanks of every kind; tokens after the last request unread.
