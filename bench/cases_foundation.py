@@ -1,5 +1,5 @@
-# The input layer on its own: gridcount reads two numbers, so a large input measures only the
-# start-up; the layer's parsing speed is measured by parse_bench on ten million integers.
+# The input layer on its own: io_parse reads ten million integers through it, so the ratio to
+# the plain reference reader is the layer's parsing speed.
 CASES = [
     {
         "name": "io layer, 10^7 integers",

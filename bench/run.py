@@ -27,9 +27,9 @@ import time
 def load_cases(folder, only):
     cases = []
     for path in sorted(glob.glob(os.path.join(folder, "cases_*.py"))):
-        spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         cases += [c for c in module.CASES if not only or any(o in c["name"] for o in only)]
     return cases
 
