@@ -238,8 +238,7 @@ int main() {
             else p = std::to_chars(p, line.data() + line.size(), row[j]).ptr;
             *p++ = ' ';
         }
-        if (given > 0)  // else the buffer may be empty, its data() null, not to be copied from
-            io.put(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
+        io.put(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
         io.put(std::string_view(zeros).substr(2 * given));
     };
     for (std::size_t s = 0; s < n; ++s) put_row(stock.get() + s * m, m);
