@@ -28,7 +28,6 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "build", "fuzz")
 SHIM = os.path.join(WORK, "shortread.so")  # cuts reads of standard input short (shortread.c)
-FOLDERS = ["allocation", "selection", "splitting", "balance", "birthday", "gridcount"]
 # Every solver that reads input; birthday2 and birthday3 read nothing.
 SOLVERS = ["allocate1", "allocate2", "allocate3", "allocate4", "select1", "select2", "select3",
            "split", "balance1", "balance2", "birthday1", "gridcount"]
@@ -42,11 +41,6 @@ EDGE_TOKENS = [b"0", b"-1", b"1", b"+0", b"-0", b"2147483647", b"-2147483648", b
 
 def family(solver):
     return solver.rstrip("0123456789")
-
-
-def source(solver):
-    found = [p for f in FOLDERS for p in glob.glob(os.path.join(ROOT, f, solver + ".cpp"))]
-    return found[0] if found else None
 
 
 def table_inputs(module):
@@ -194,14 +188,7 @@ def main():
     if not (shutil.which("afl-fuzz") and (shutil.which("afl-clang-fast++") or shutil.which("afl-c++"))):
         sys.exit("fuzz: AFL++ is not installed; it comes from the system's packages:\n"
                  "    apt-get update && apt-get install -y afl++")
-    solvers = []
-    for s in args.solvers or SOLVERS:
-        if source(s):
-            solvers.append(s)
-        else:
-            print(f"note: {s} has no source yet; skipped")
-    if not solvers:
-        sys.exit("fuzz: nothing to fuzz")
+    solvers = args.solvers or SOLVERS
     build(solvers, args.jobs)
     for fam in dict.fromkeys(map(family, solvers)):
         print(f"seeds for {fam}: {write_seeds(fam)}")
