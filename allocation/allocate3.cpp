@@ -112,8 +112,15 @@ std::int32_t* allocated(Get get) {
 
 }  // namespace
 
-int main() {
-    io::console io("allocate3");
+constexpr std::string_view usage =
+    "Usage: allocate3 < INPUT\n"
+    "allocate3: serves requests for named items from a table of store stocks, counting a\n"
+    "substitute from the requesting store as unmet too, then writes both tables.\n"
+    "Input on standard input, as whitespace-separated tokens: n m, m item names, n rows of m counts, q, q requests \"store item\".\n"
+    "Options: --help (this text), --version.  README.md, section \"allocate1, allocate2, allocate3, allocate4\", has the details.\n";
+
+int main(int argc, char** argv) {
+    io::console io(argc, argv, "allocate3", usage);
     constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
     auto n = static_cast<std::size_t>(io.integer(0, top, "a number of stores n"));
     auto m = static_cast<std::size_t>(io.integer(0, top, "a number of items m"));

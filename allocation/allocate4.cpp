@@ -107,8 +107,15 @@ std::int32_t* allocated(Get get) {
 
 }  // namespace
 
-int main() {
-    io::console io("allocate4");
+constexpr std::string_view usage =
+    "Usage: allocate4 < INPUT\n"
+    "allocate4: serves requests for named items from the requesting store's own stock only,\n"
+    "then writes the final stock table and the unmet table.\n"
+    "Input on standard input, as whitespace-separated tokens: n m, m item names, n rows of m counts, q, q requests \"store item\".\n"
+    "Options: --help (this text), --version.  README.md, section \"allocate1, allocate2, allocate3, allocate4\", has the details.\n";
+
+int main(int argc, char** argv) {
+    io::console io(argc, argv, "allocate4", usage);
     constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
     auto n = static_cast<std::size_t>(io.integer(0, top, "a number of stores n"));
     auto m = static_cast<std::size_t>(io.integer(0, top, "a number of items m"));

@@ -6,8 +6,15 @@
 
 #include "io.hpp"
 
-int main() {
-    io::console io("balance1");
+constexpr std::string_view usage =
+    "Usage: balance1 < INPUT\n"
+    "balance1: writes which of four weights, moved to the other side, leaves the heavier side\n"
+    "lightest, or -1.\n"
+    "Input on standard input, as whitespace-separated tokens: four weights, then four side marks.\n"
+    "Options: --help (this text), --version.  README.md, section \"balance1, balance2\", has the details.\n";
+
+int main(int argc, char** argv) {
+    io::console io(argc, argv, "balance1", usage);
     std::int64_t w[4], la = 0, lb = 0;
     bool on_b[4];
     for (auto& x : w) x = io.i32("a weight");

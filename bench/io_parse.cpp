@@ -2,8 +2,8 @@
 // writes their sum, to set the layer's parsing speed against the plain reference.
 #include "io.hpp"
 
-int main() {
-    io::console io("io_parse");
+int main(int argc, char** argv) {
+    io::console io(argc, argv, "io_parse", "");
     std::int64_t sum = 0;
     while (io.more()) sum += io.i32("an integer");
     io.put(sum);

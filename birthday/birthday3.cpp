@@ -1,8 +1,12 @@
 // birthday3: writes "Same birthday!" and a line end, whatever the input; it reads nothing.
-#include <cstdio>
+#include "io.hpp"
 
-int main() {
-    if (std::fputs("Same birthday!\n", stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-    std::perror("birthday3: cannot write standard output");
-    return 1;
+constexpr std::string_view usage =
+    "Usage: birthday3 < INPUT\n"
+    "birthday3: writes \"Same birthday!\" and a line end; reads nothing.\n"
+    "Options: --help (this text), --version.  README.md, section \"birthday1, birthday2, birthday3\", has the details.\n";
+
+int main(int argc, char** argv) {
+    io::console io(argc, argv, "birthday3", usage);
+    io.put("Same birthday!\n");
 }

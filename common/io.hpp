@@ -29,16 +29,59 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace io {
 
+#ifndef SOLVERS_VERSION
+#define SOLVERS_VERSION "unknown"
+#endif
+
+// No argument changes what a solver computes.  "--help" writes `usage` and "--version" the
+// name and version, both to standard output with status 0; any other argument is a usage
+// error: one line on standard error and status 2, before any input is read.
+inline void arguments(int argc, char** argv, const char* program, std::string_view usage) {
+    if (argc < 2) return;
+    std::string_view a = argv[1];
+    std::string text;
+    int status = 0;
+    if (a == "--help") {
+        text = usage;
+    } else if (a == "--version") {
+        text = std::string(program) + " " SOLVERS_VERSION "\n";
+    } else {
+        text = std::string(program) + ": unexpected argument \"" + std::string(a) +
+               "\" (the input is read from standard input; see --help)\n";
+        status = 2;
+    }
+    int fd = status == 0 ? 1 : 2;
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) std::_Exit(1);
+        done += static_cast<std::size_t>(w);
+    }
+    std::_Exit(status);
+}
+
+// What a token was expected to be, for a message: a fixed text, or a callable that builds it
+// (called only when there is a message to write, so that a table's reader can name the cell
+// without building its name for every cell it reads).
+template <class What>
+std::string describe(const What& what) {
+    if constexpr (std::is_invocable_v<const What&>) return std::string(what());
+    else return std::string(std::string_view(what));
+}
+
 class console {
 public:
-    explicit console(const char* program)
-        : prog(program), in(std::make_unique_for_overwrite<char[]>(chunk + 1)), out(std::make_unique_for_overwrite<char[]>(chunk)) {
+    // Handles the command line first (arguments(), below), then sets up the buffers.
+    console(int argc, char** argv, const char* program, std::string_view usage)
+        : prog((arguments(argc, argv, program, usage), program)), in(std::make_unique_for_overwrite<char[]>(chunk + 1)),
+          out(std::make_unique_for_overwrite<char[]>(chunk)) {
         in[0] = ' ';
         active = this;
-        std::set_new_handler([] { active->fail("not enough memory for the input"); });
+        std::set_new_handler([] { active->fail_at("not enough memory for the input", false); });
     }
     ~console() { flush(); }
     console(const console&) = delete;
@@ -49,14 +92,16 @@ public:
 
     // The next token; `what` names it in the message when the input has ended.  The view
     // stays valid until the next read.
-    std::string_view word(std::string_view what) {
+    template <class What>
+    std::string_view word(const What& what) {
         if (!next()) expected(what);
         return last;
     }
 
     // The next token as an integer in [lo, hi]; anything else ends the run with a message
     // naming `what` and, when the token is an integer out of range, the range.
-    std::int64_t integer(std::int64_t lo, std::int64_t hi, std::string_view what) {
+    template <class What>
+    std::int64_t integer(std::int64_t lo, std::int64_t hi, const What& what) {
         // Fast path, on local copies of the cursor: up to 18 digits straight from the buffer (no
         // overflow is possible), ended by a blank that is really in the input.  Everything
         // else, refills included, goes the general way.
@@ -79,31 +124,39 @@ public:
         }
         return integer_slow(lo, hi, what);
     }
-    std::int32_t i32(std::string_view what) {
+    template <class What>
+    std::int32_t i32(const What& what) {
         return static_cast<std::int32_t>(
             integer(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), what));
     }
-    std::int64_t i64(std::string_view what) {
+    template <class What>
+    std::int64_t i64(const What& what) {
         return integer(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), what);
     }
 
-    // "PROGRAM: line L: expected WHAT, found "TOKEN"" about the last token read, or
-    // "..., found end of input" when there was none.
-    [[noreturn]] void expected(std::string_view what) {
+    // "PROGRAM: line L, column C: expected WHAT, found "TOKEN"" about the last token read, or
+    // "PROGRAM: line L: expected WHAT, found end of input" when there was none.
+    template <class What>
+    [[noreturn]] void expected(const What& what) {
         std::string m = "expected ";
-        m += what;
+        m += describe(what);
         m += ", found ";
         if (ended) m += "end of input";
         else quote(m, last);
-        fail(m);
+        fail_at(m, !ended);
     }
 
-    [[noreturn]] void range_error(std::int64_t lo, std::int64_t hi, std::string_view what) {
-        expected(std::string(what) + " from " + std::to_string(lo) + " to " + std::to_string(hi));
+    template <class What>
+    [[noreturn]] void range_error(std::int64_t lo, std::int64_t hi, const What& what) {
+        expected(describe(what) + " from " + std::to_string(lo) + " to " + std::to_string(hi));
     }
+
+    // "PROGRAM: line L, column C: MESSAGE" about the last token read (without the column once
+    // the input has ended).
+    [[noreturn]] void fail(std::string_view message) { fail_at(message, !ended); }
 
     // Builds its line without allocating: the new-handler calls it when memory has run out.
-    [[noreturn]] void fail(std::string_view message) {
+    [[noreturn]] void fail_at(std::string_view message, bool at_token) {
         flush();
         std::uint64_t at = ended ? line - (last_byte == '\n' && line > 1) : token_line;
         char m[512];
@@ -117,6 +170,10 @@ public:
         add(prog);
         add(": line ");
         add(std::string_view(num, static_cast<std::size_t>(std::to_chars(num, num + sizeof num, at).ptr - num)));
+        if (at_token) {
+            add(", column ");
+            add(std::string_view(num, static_cast<std::size_t>(std::to_chars(num, num + sizeof num, column()).ptr - num)));
+        }
         add(": ");
         add(message);
         m[n++] = '\n';
@@ -186,7 +243,8 @@ private:
 
     // Every token that is not a short plain number in the buffer: refills, long numbers,
     // malformed tokens and the end of the input.
-    [[gnu::noinline]] std::int64_t integer_slow(std::int64_t lo, std::int64_t hi, std::string_view what) {
+    template <class What>
+    [[gnu::noinline]] std::int64_t integer_slow(std::int64_t lo, std::int64_t hi, const What& what) {
         if (!next()) expected(what);
         std::int64_t v = 0;
         switch (parse(last, v)) {
@@ -205,6 +263,7 @@ private:
         for (;;) {
             while (pos < len && is_blank(in[pos])) line += in[pos++] == '\n';
             if (pos < len) return true;
+            discard(len);
             pos = len = 0;
             if (!refill()) {
                 ended = true;
@@ -222,6 +281,7 @@ private:
             while (!is_blank(in[pos])) ++pos;  // in[len] is a blank sentinel
             if (pos < len || eof) break;
             // The token runs into the end of the buffer: keep it and read on behind it.
+            discard(start);
             std::memmove(in.get(), in.get() + start, len - start);
             len -= start;
             pos = len;
@@ -237,6 +297,21 @@ private:
         }
         last = std::string_view(in.get() + start, pos - start);
         return true;
+    }
+
+    // Before in[0, count) leaves the buffer: where its last line starts, and where the buffer
+    // starts in the input.
+    void discard(std::size_t count) {
+        std::size_t nl = std::string_view(in.get(), count).rfind('\n');
+        if (nl != std::string_view::npos) line_start = base + nl + 1;
+        base += count;
+    }
+
+    // Byte position, from 1, of the last token in its line.
+    std::uint64_t column() const {
+        auto at = static_cast<std::size_t>(last.data() - in.get());
+        std::size_t nl = std::string_view(in.get(), at).rfind('\n');
+        return nl != std::string_view::npos ? at - nl : base + at - line_start + 1;
     }
 
     // Reads more input behind in[len]; before that, everything answered so far is written.
@@ -323,6 +398,7 @@ private:
     bool eof = false, ended = false;
     char last_byte = 0;
     std::uint64_t line = 1, token_line = 1;
+    std::uint64_t base = 0, line_start = 0;  // input offsets of in[0] and of the line it is in
     std::string_view last;
     std::unique_ptr<char[]> out;
     std::size_t used = 0;

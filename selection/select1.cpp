@@ -51,8 +51,15 @@ std::string block(std::string_view name, const leaders& l, std::size_t take) {
     return b;
 }
 
-int main() {
-    io::console io("select1");
+constexpr std::string_view usage =
+    "Usage: select1 < INPUT\n"
+    "select1: ranks contestants by score, highest first, and writes for each olympiad name\n"
+    "its delegation, ids in ascending order.\n"
+    "Input on standard input, as whitespace-separated tokens: n, n contestants \"id word a b score\", q, q olympiad names.\n"
+    "Options: --help (this text), --version.  README.md, section \"select1, select2, select3\", has the details.\n";
+
+int main(int argc, char** argv) {
+    io::console io(argc, argv, "select1", usage);
     auto n = io.integer(0, std::numeric_limits<std::int32_t>::max(), "the number of contestants");
     leaders all{6}, egoi{4}, ejoi{4}, balkoi{4}, jboi{4};
     for (std::int64_t i = 0; i < n; ++i) {

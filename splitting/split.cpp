@@ -111,8 +111,15 @@ void grow(walk& w) {
 
 }  // namespace
 
-int main() {
-    io::console io("split");
+constexpr std::string_view usage =
+    "Usage: split < INPUT\n"
+    "split: takes segments longest first, each leaving two parts, and writes the length\n"
+    "taken at pick k.\n"
+    "Input on standard input, as whitespace-separated tokens: n k, then n lengths.\n"
+    "Options: --help (this text), --version.  README.md, section \"split\", has the details.\n";
+
+int main(int argc, char** argv) {
+    io::console io(argc, argv, "split", usage);
     auto n = io.integer(1, std::numeric_limits<std::int32_t>::max(), "the number of lengths n");
     auto k = static_cast<std::uint64_t>(io.integer(1, std::numeric_limits<std::int64_t>::max(), "the pick number k"));
 

@@ -1,9 +1,9 @@
 """Runs solvers as whole processes and checks what a user sees: stdout bytes, stderr, status.
 
 The solvers are found in $SOLVER_BIN (set by ctest). A case table is a list of
-(input, expected stdout) pairs; an error table is a list of (input, line, fragment) triples,
-where the run must end with status 1 and one line on stderr of the form
-"PROGRAM: line L: expected ..." containing the fragment.
+(input, expected stdout) pairs. A message table is a list of (input, message) pairs, or
+(input, message, stdout) triples: the run must end with status 1, the given stdout (empty by
+default) and exactly the one line "PROGRAM: MESSAGE" on stderr.
 """
 import os
 import subprocess
@@ -39,13 +39,27 @@ class SolverTest(unittest.TestCase):
             with self.subTest(prog=prog, stdin=stdin[:200]):
                 self.assertEqual(self.answer(prog, stdin), data(expected))
 
+    def check_message(self, prog, stdin, message, stdout=b""):
+        """A run that ends with status 1, `stdout` and the one line "PROG: MESSAGE"."""
+        out, err, rc = run(prog, stdin)
+        self.assertEqual(rc, 1, f"{prog} exit status; stderr {err!r}")
+        self.assertEqual(out, data(stdout))
+        self.assertEqual(err.decode("utf-8", "replace"), f"{prog}: {message}\n")
+
+    def check_messages(self, prog, table):
+        for stdin, message, *stdout in table:
+            with self.subTest(prog=prog, stdin=stdin[:200]):
+                self.check_message(prog, stdin, message, *stdout)
+
+    # Older tables of (input, line, fragment): the message must start with "PROG: line L" and
+    # hold the fragment.  Being replaced by exact messages.
     def check_error(self, prog, stdin, line, fragment, stdout=b""):
         out, err, rc = run(prog, stdin)
         self.assertEqual(rc, 1, f"{prog} exit status; stderr {err!r}")
         self.assertEqual(out, data(stdout))
         text = err.decode("utf-8", "replace")
         self.assertTrue(text.endswith("\n") and text.count("\n") == 1, f"one line on stderr: {text!r}")
-        self.assertTrue(text.startswith(f"{prog}: line {line}: expected "), text)
+        self.assertRegex(text, f"^{prog}: line {line}(, column [0-9]+)?: expected ")
         self.assertIn(fragment, text)
 
     def check_errors(self, prog, errors):

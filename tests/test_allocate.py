@@ -196,7 +196,7 @@ class Allocate(harness.SolverTest):
                                        timeout=60, preexec_fn=memory_limited(512 << 20))
                     self.assertLess(time.monotonic() - start, 10)
                     self.assertEqual((p.returncode, p.stdout), (1, b""), p.stderr)
-                    self.assertRegex(p.stderr.decode(), f"^{prog}: line 1: {fragment}\n$")
+                    self.assertRegex(p.stderr.decode(), f"^{prog}: line 1(, column [0-9]+)?: {fragment}\n$")
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
     def test_table_beyond_memory(self):
