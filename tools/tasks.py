@@ -8,7 +8,6 @@ tells two builds apart on a variant is a difference of their rules, never of how
 input. Each variant is smaller by a well-founded measure (fewer tokens, else a number nearer its
 floor, else a shorter or lower word), so shrinking always ends.
 """
-import random
 
 
 def toward(v, floor):
