@@ -138,10 +138,9 @@ class Allocate(Task):
         names, rows, requests = inst["names"], inst["rows"], inst["requests"]
         for fewer in without_runs(requests):
             yield dict(inst, requests=fewer)
-        if len(rows) > 1 or not requests:
-            for s in range(len(rows)):
-                kept = [[k - (k > s + 1), w] for k, w in requests if k != s + 1]
-                yield dict(inst, rows=rows[:s] + rows[s + 1:], requests=kept)
+        for s in range(len(rows)):
+            kept = [[k - (k > s + 1), w] for k, w in requests if k != s + 1]
+            yield dict(inst, rows=rows[:s] + rows[s + 1:], requests=kept)
         if len(names) > 1 or not requests:
             for j in range(len(names)):
                 yield dict(inst, names=names[:j] + names[j + 1:], rows=[r[:j] + r[j + 1:] for r in rows])
