@@ -47,14 +47,25 @@ def search(task, shows, rng, deadline, tries_per_size=25, largest=12):
     return None, tries
 
 
+# Failures shrunk so far in this process. A fault that shows on many random inputs is most
+# likely one fault: the first few are shrunk, the others reported as they are, so that a broken
+# build fails its tests in seconds rather than minutes.
+shrunk_failures = 0
+MOST_SHRUNK = 5
+
+
 @contextlib.contextmanager
 def shrunk_on_failure(task_name, text, check, seconds=60):
     """For random tests: when the body fails, shrinks text to a smallest input on which check
     (which runs the test on a given input and raises AssertionError on a fault) still fails, and
     fails with that input and check's message on it."""
+    global shrunk_failures
     try:
         yield
     except AssertionError:
+        if shrunk_failures >= MOST_SHRUNK:
+            raise
+        shrunk_failures += 1
         def fails(t):
             try:
                 check(t)
