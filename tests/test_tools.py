@@ -117,10 +117,14 @@ class Separate(harness.SolverTest):
             fake_builds(d, {**real("allocate1", "allocate3", "allocate4"),
                             "allocate2": "cat >/dev/null; echo 'allocate2: no' >&2; exit 1"})
             out, err, rc = tool("separate", "allocate1", "allocate2", "--seed", "1", bin=d)
-        self.assertEqual((err, rc), ("", 0))
-        self.assertIn(" of 3 tokens ", out)
-        self.assertIn("):\n0 0\n\n0\nallocate1: exit 0, no output\nallocate2: exit 1, no output\n"
-                      "  stderr: allocate2: no\n", out)
+            self.assertEqual((err, rc), ("", 0))
+            self.assertIn(" of 3 tokens ", out)
+            self.assertIn("):\n0 0\n\n0\nallocate1: exit 0, no output\nallocate2: exit 1, no output\n"
+                          "  stderr: allocate2: no\n", out)
+            # Such a case is not one to keep.
+            _, err, rc = tool("separate", "allocate1", "allocate2", "--store", os.path.join(d, "cases"), bin=d)
+            self.assertEqual((err, rc), ("separate: not stored, as allocate2 did not end normally on it\n", 1))
+            self.assertFalse(os.path.exists(os.path.join(d, "cases")))
 
 
 class Shrinker(harness.SolverTest):

@@ -12,14 +12,21 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 Result = namedtuple("Result", "stdout stderr status")
 
 
-def bin_dir(option):
-    """--bin if given, else $SOLVER_BIN (as the tests use it), else the release build."""
-    return option or os.environ.get("SOLVER_BIN") or os.path.join(REPO, "build", "release", "bin")
+def add_options(parser):
+    """The options that both tools take: -A and --bin."""
+    parser.add_argument("-A", "--show-ends", action="store_true",
+                        help='show line ends as "⏎", trailing blanks as "·" and trailing tabs as "→"')
+    parser.add_argument("--bin", help="where the builds are (default: $SOLVER_BIN, else build/release/bin)")
 
 
-def missing(directory, builds):
-    """The first build that has no executable in directory, or None."""
-    return next((b for b in builds if not os.access(os.path.join(directory, b), os.X_OK)), None)
+def bin_dir(parser, args, builds):
+    """--bin if given, else $SOLVER_BIN (as the tests use it), else the release build; a usage
+    error when one of the builds has no executable there."""
+    directory = args.bin or os.environ.get("SOLVER_BIN") or os.path.join(REPO, "build", "release", "bin")
+    for build in builds:
+        if not os.access(os.path.join(directory, build), os.X_OK):
+            parser.error(f"no executable {build} in {directory} (make build, or give --bin)")
+    return directory
 
 
 def run(directory, build, data, timeout=60):
@@ -59,6 +66,11 @@ def shown(result, ends=False, indent="  "):
         out.append(indent + "(no line end)")
     out += [indent + "stderr: " + visible(line, False) for line in result.stderr.splitlines(keepends=True)]
     return out
+
+
+def report(build, result, ends):
+    lines = shown(result, ends)
+    print(f"{build}: {lines[0]}", *lines[1:], sep="\n")
 
 
 def diff(first, other, a, b, ends=False):
