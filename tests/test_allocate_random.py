@@ -129,17 +129,22 @@ class AllocateRandom(harness.SolverTest):
                     self.assertEqual(self.answer(prog, text), reference(prog, text))
 
     def test_allocate2_is_allocate1_without_negative_counts(self):
+        def same(t):
+            self.assertEqual(harness.run("allocate1", t), harness.run("allocate2", t))
+
         for text, one, two in zip(self.inputs, self.outputs["allocate1"], self.outputs["allocate2"]):
             if all(v >= 0 for row in parse(text)[3] for v in row):
-                with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, lambda t: self.assertEqual(
-                        harness.run("allocate1", t), harness.run("allocate2", t))):
+                with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, same):
                     self.assertEqual(one, two)
 
     def test_allocate3_ends_with_the_stock_of_allocate1(self):
+        def same_stock(t):
+            one, three = (harness.run(prog, t)[0].split(b"\n")[:parse(t)[0]] for prog in ("allocate1", "allocate3"))
+            self.assertEqual(one, three)
+
         for text, one, three in zip(self.inputs, self.outputs["allocate1"], self.outputs["allocate3"]):
             n = parse(text)[0]
-            with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, lambda t: self.assertEqual(
-                    *(harness.run(prog, t)[0].split(b"\n")[:parse(t)[0]] for prog in ("allocate1", "allocate3")))):
+            with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, same_stock):
                 self.assertEqual(one[0].split(b"\n")[:n], three[0].split(b"\n")[:n])
 
     def test_allocate4_never_changes_another_stores_row(self):

@@ -148,7 +148,8 @@ class Split(harness.SolverTest):
             k = rng.randint(1, sum(lengths) + len(lengths) + 3)
             cases.append((case(lengths, k), f"{one_at_a_time(lengths, k)}\n"))
         for text, expected in cases:
-            with self.subTest(stdin=text), shrinking.shrunk_on_failure("split", text, checked(self, one_at_a_time)):
+            with self.subTest(stdin=text), shrinking.shrunk_on_failure(
+                    "split", text, checked(self, one_at_a_time)):
                 self.assertEqual(self.answer("split", text), expected.encode())
 
     def test_against_step_loop(self):

@@ -42,7 +42,8 @@ class Compare(harness.SolverTest):
         self.assertEqual((err, rc), ("", 1))
         self.assertIn("allocate3: exit 0\n  0 1 0 \n  0 0 0 \n  0 0 1 \n  1 0 0 \n", out)
         self.assertIn("agree: allocate1 allocate2 | allocate3 | allocate4\n", out)
-        self.assertIn("--- allocate1\n+++ allocate3\n@@ -1,4 +1,4 @@\n 0 1 0 \n 0 0 0 \n 0 0 1 \n-0 0 0 \n+1 0 0 \n", out)
+        self.assertIn("--- allocate1\n+++ allocate3\n@@ -1,4 +1,4 @@\n"
+                      " 0 1 0 \n 0 0 0 \n 0 0 1 \n-0 0 0 \n+1 0 0 \n", out)
         self.assertIn("+++ allocate4\n", out)
         self.assertNotIn("+++ allocate2\n", out)
 
@@ -93,7 +94,7 @@ class Separate(harness.SolverTest):
                 text = f.read()
         self.assertEqual((err, rc), ("", 0))
         self.assertEqual(text.split(), "1 2 a b 0 1 1 1 a".split())
-        self.assertIn(f"differ on this input of 9 tokens", out)
+        self.assertIn("differ on this input of 9 tokens", out)
         self.assertIn(f"):\n{text}allocate1: exit 0\n  0 0 \n  0 0 \nallocate3: exit 0\n  0 0 \n  1 0 \n", out)
         self.assertEqual(tool("separate", "allocate1", "allocate3", "--seed", "1")[0].split("\n")[1:],
                          out.split("\n")[1:], "the same seed gives the same case")
@@ -105,7 +106,8 @@ class Separate(harness.SolverTest):
                               r"\(1 s, seed 3\)\n$")
 
     def test_usage_errors(self):
-        for args in [("allocate1", "allocate9"), ("allocate1", "select1"), ("split",), ("a", "b", "--seconds", "x")]:
+        for args in [("allocate1", "allocate9"), ("allocate1", "select1"), ("split",),
+                     ("split", "split", "--seconds", "x")]:
             with self.subTest(args=args):
                 out, err, rc = tool("separate", *args)
                 self.assertEqual((out, rc), ("", 2))
@@ -144,13 +146,22 @@ class Shrinker(harness.SolverTest):
     def test_result_is_one_minimal(self):
         # Pure predicates, so that what is minimal is known.
         allocate, select, split = TASKS["allocate"], TASKS["select"], TASKS["split"]
-        negative_asked = (allocate, lambda t: (lambda i: any(
-            v < 0 for k, _ in i["requests"] for v in i["rows"][k - 1]))(allocate.parse(t)), "1 1 a -1 1 1 a")
-        long_enough = (split, lambda t: (lambda i: i["k"] >= 3 and max(i["lengths"]) >= 5)(split.parse(t)), "1 3 5")
-        two_ejoi = (select, lambda t: t.count("EJOI") >= 2 and t.count("male") >= 1,
-                    "1 0 male 0 0 0 2 EJOI EJOI")
+
+        def negative_asked(text):
+            inst = allocate.parse(text)
+            return any(v < 0 for k, _ in inst["requests"] for v in inst["rows"][k - 1])
+
+        def long_enough(text):
+            inst = split.parse(text)
+            return inst["k"] >= 3 and max(inst["lengths"]) >= 5
+
+        def two_ejoi(text):
+            return text.count("EJOI") >= 2 and text.count("male") >= 1
+
         rng = random.Random(9)
-        for task, shows, smallest in (negative_asked, long_enough, two_ejoi):
+        for task, shows, smallest in [(allocate, negative_asked, "1 1 a -1 1 1 a"),
+                                      (split, long_enough, "1 3 5"),
+                                      (select, two_ejoi, "1 0 male 0 0 0 2 EJOI EJOI")]:
             found, _ = shrinking.search(task, shows, rng, deadline=float("inf"))
             result = shrinking.shrink(task, found, shows)
             with self.subTest(task=task.name):

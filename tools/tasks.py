@@ -147,7 +147,8 @@ class Allocate(Task):
 
     def numbers(self, inst):
         quiet = [] if inst["requests"] else [("q", ("quiet",), 0)]
-        return (quiet + [("count", ("rows", s, j), 0) for s, r in enumerate(inst["rows"]) for j in range(len(r))]
+        return (quiet + [("count", ("rows", s, j), 0)
+                         for s, r in enumerate(inst["rows"]) for j in range(len(r))]
                 + [("store", ("requests", i, 0), 1) for i in range(len(inst["requests"]))])
 
     def words(self, inst):
@@ -189,7 +190,8 @@ class Select(Task):
 
     def numbers(self, inst):
         quiet = [] if inst["names"] else [("q", ("quiet",), 0)]
-        return quiet + [(self.fields[f], ("people", i, f), 0) for i in range(len(inst["people"])) for f in (0, 2, 3, 4)]
+        return quiet + [(self.fields[f], ("people", i, f), 0)
+                        for i in range(len(inst["people"])) for f in (0, 2, 3, 4)]
 
     def words(self, inst):
         return ([("word", ("people", i, 1)) for i in range(len(inst["people"]))]
@@ -248,7 +250,8 @@ TASKS = {task.name: task for task in [
     Select(),
     Split(),
     # Weights, then the side marks (1 or anything else).
-    Fixed("balance", ["balance1", "balance2"], ["weight"] * 4 + ["mark"] * 4, lambda rng, size: small(rng, size) + [2, -1]),
+    Fixed("balance", ["balance1", "balance2"], ["weight"] * 4 + ["mark"] * 4,
+          lambda rng, size: small(rng, size) + [2, -1]),
     Fixed("birthday", ["birthday1", "birthday2", "birthday3"], ["x"] * 4, small),
     Fixed("gridcount", ["gridcount"], ["x"] * 2, small),
 ]}
