@@ -30,6 +30,15 @@ test-clang:
 bench: build
 	cmake --build --preset release --target bench
 
+# `make compare FAMILY=allocate INPUT=examples/allocate1.in`: what every build of a family answers.
+# `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.
+.PHONY: compare separate
+compare: build
+	@tools/compare $(FAMILY) $(INPUT)
+
+separate: build
+	@tools/separate $(A) $(B) $(if $(OUT),-o $(OUT))
+
 # Fuzzing needs AFL++ (fuzz/fuzz.py says how to get it); FUZZ_SOLVERS picks some of the solvers.
 FUZZ_SECONDS ?= 180
 FUZZ_JOBS ?= $(JOBS)

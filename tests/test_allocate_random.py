@@ -1,9 +1,14 @@
 """The four stock-allocation builds against a plain serving loop written from the serving steps,
 and against each other, on many small random inputs."""
+import os
 import random
+import sys
 
 import harness
 from test_allocate import ALLOCATE2, ALLOCATE3, ALLOCATE4, BUILDS, CASES
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
+import shrinking  # noqa: E402
 
 INT32_MIN = -2**31
 
@@ -113,7 +118,9 @@ class AllocateRandom(harness.SolverTest):
                         self.assertEqual((rc, out), (1, b""))
                         self.assertIn(f"in request {e.args[0]}, found -2147483648", err.decode())
                         continue
-                    self.assertEqual((out, err, rc), (expected, b"", 0))
+                    with shrinking.shrunk_on_failure("allocate", text, lambda t: self.assertEqual(
+                            harness.run(prog, t), (reference(prog, t), b"", 0))):
+                        self.assertEqual((out, err, rc), (expected, b"", 0))
 
     def test_tables_against_the_serving_steps(self):
         for prog in BUILDS:
@@ -122,15 +129,22 @@ class AllocateRandom(harness.SolverTest):
                     self.assertEqual(self.answer(prog, text), reference(prog, text))
 
     def test_allocate2_is_allocate1_without_negative_counts(self):
+        def same(t):
+            self.assertEqual(harness.run("allocate1", t), harness.run("allocate2", t))
+
         for text, one, two in zip(self.inputs, self.outputs["allocate1"], self.outputs["allocate2"]):
             if all(v >= 0 for row in parse(text)[3] for v in row):
-                with self.subTest(stdin=text):
+                with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, same):
                     self.assertEqual(one, two)
 
     def test_allocate3_ends_with_the_stock_of_allocate1(self):
+        def same_stock(t):
+            one, three = (harness.run(prog, t)[0].split(b"\n")[:parse(t)[0]] for prog in ("allocate1", "allocate3"))
+            self.assertEqual(one, three)
+
         for text, one, three in zip(self.inputs, self.outputs["allocate1"], self.outputs["allocate3"]):
             n = parse(text)[0]
-            with self.subTest(stdin=text):
+            with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, same_stock):
                 self.assertEqual(one[0].split(b"\n")[:n], three[0].split(b"\n")[:n])
 
     def test_allocate4_never_changes_another_stores_row(self):

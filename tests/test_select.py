@@ -3,10 +3,14 @@ import random
 import resource
 import selectors
 import subprocess
+import sys
 import time
 import unittest
 
 import harness
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
+import shrinking  # noqa: E402
 
 PROGS = ("select1", "select2", "select3")
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
@@ -191,16 +195,19 @@ class Select(harness.SolverTest):
                 self.check_error(prog, stdin, line, fragment, stdout)
 
     def test_random_against_the_rules_and_each_other(self):
+        def check(text):
+            out = {prog: self.answer(prog, text).decode() for prog in PROGS}
+            for prog in PROGS:
+                self.assertEqual(out[prog], model(prog, text), prog)
+            # select3 sorted is select2, but for "BaltOI", where select2 takes four of six.
+            for (name, two), (_, three) in zip(parse_blocks(out["select2"]), parse_blocks(out["select3"])):
+                self.assertEqual(two, sorted(three[:4] if name == "BaltOI" else three), name)
+
         rng = random.Random(4)
         for _ in range(120):
             text = random_input(rng)
-            out = {prog: self.answer(prog, text).decode() for prog in PROGS}
-            with self.subTest(stdin=text):
-                for prog in PROGS:
-                    self.assertEqual(out[prog], model(prog, text), prog)
-                # select3 sorted is select2, but for "BaltOI", where select2 takes four of six.
-                for (name, two), (_, three) in zip(parse_blocks(out["select2"]), parse_blocks(out["select3"])):
-                    self.assertEqual(two, sorted(three[:4] if name == "BaltOI" else three), name)
+            with self.subTest(stdin=text), shrinking.shrunk_on_failure("select", text, check):
+                check(text)
 
     def test_each_block_comes_before_the_next_name_is_sent(self):
         names = ["IOI", "Foo", "EJOI"]

@@ -1,7 +1,12 @@
 import heapq
+import os
 import random
+import sys
 
 import harness
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
+import shrinking  # noqa: E402
 
 MAX = 2**63 - 1
 MIN = -(2**63)
@@ -54,6 +59,17 @@ def one_at_a_time(lengths, k):
 
 def case(lengths, k):
     return f"{len(lengths)} {k}\n" + " ".join(map(str, lengths)) + "\n"
+
+
+def checked(test, answer):
+    """A check for the shrinker: split answers the input as answer(lengths, k) does."""
+    def check(text):
+        _, k, *lengths = map(int, text.split())
+        expected = answer(lengths, k)
+        if expected is None:
+            raise LookupError("no answer within the model's budget")
+        test.assertEqual(test.answer("split", text), f"{expected}\n".encode())
+    return check
 
 
 CASES = [
@@ -131,7 +147,10 @@ class Split(harness.SolverTest):
             lengths = [rng.choice([0, 1, 2, 3, 5, 8, rng.randint(0, 40)]) for _ in range(rng.randint(1, 6))]
             k = rng.randint(1, sum(lengths) + len(lengths) + 3)
             cases.append((case(lengths, k), f"{one_at_a_time(lengths, k)}\n"))
-        self.check_cases("split", cases)
+        for text, expected in cases:
+            with self.subTest(stdin=text), shrinking.shrunk_on_failure(
+                    "split", text, checked(self, one_at_a_time)):
+                self.assertEqual(self.answer("split", text), expected.encode())
 
     def test_against_step_loop(self):
         rng = random.Random(6)
@@ -149,7 +168,10 @@ class Split(harness.SolverTest):
             expected = step_loop(lengths, k, budget=3000)
             if expected is not None:
                 cases.append((case(lengths, k), f"{expected}\n"))
-        self.check_cases("split", cases)
+        within = checked(self, lambda lengths, k: step_loop(lengths, k, budget=3000))
+        for text, expected in cases:
+            with self.subTest(stdin=text), shrinking.shrunk_on_failure("split", text, within):
+                self.assertEqual(self.answer("split", text), expected.encode())
 
     def test_many_lengths_against_step_loop(self):
         # Enough distinct lengths for the queue to outgrow its first buffer, and lengths that

@@ -1,0 +1,90 @@
+"""Search for an input that shows a difference, and greedy shrinking of it to a 1-minimal one.
+
+Shrinking takes the first variant (tasks.Task.variants) that still shows the difference and starts
+over from it; it ends when no variant does, so no single step keeps the difference. A variant's
+verdict is remembered by its text, so the variants that failed before are not run again after
+each step; a run of the builds is the only cost that counts.
+"""
+import contextlib
+import time
+
+import tasks
+
+
+class Shrunk:
+    def __init__(self, inst, steps, minimal):
+        self.inst, self.steps, self.minimal = inst, steps, minimal
+
+
+def shrink(task, inst, shows, deadline=None):
+    """The smallest input reached from inst on which shows(text) holds; minimal is False when the
+    deadline (a time.monotonic() value) came first."""
+    verdict = {}
+    steps = 0
+    while True:
+        for variant in task.variants(inst):
+            text = task.text(variant)
+            if text not in verdict:
+                if deadline is not None and time.monotonic() > deadline:
+                    return Shrunk(inst, steps, False)
+                verdict[text] = shows(text)
+            if verdict[text]:
+                inst, steps = variant, steps + 1
+                break
+        else:
+            return Shrunk(inst, steps, True)
+
+
+def search(task, shows, rng, deadline, tries_per_size=25, largest=12):
+    """(input, tries) for the first random input on which shows(text) holds, small sizes first;
+    (None, tries) when the deadline comes first."""
+    tries = 0
+    while time.monotonic() < deadline:
+        inst = task.generate(rng, min(1 + tries // tries_per_size, largest))
+        tries += 1
+        if shows(task.text(inst)):
+            return inst, tries
+    return None, tries
+
+
+# Failures shrunk so far in this process. A fault that shows on many random inputs is most
+# likely one fault: the first few are shrunk, the others reported as they are, so that a broken
+# build fails its tests in seconds rather than minutes.
+shrunk_failures = 0
+MOST_SHRUNK = 5
+
+
+@contextlib.contextmanager
+def shrunk_on_failure(task_name, text, check, seconds=60):
+    """For random tests: when the body fails, shrinks text to a smallest input on which check
+    (which runs the test on a given input and raises AssertionError on a fault) still fails, and
+    fails with that input and check's message on it."""
+    global shrunk_failures
+    try:
+        yield
+    except AssertionError:
+        if shrunk_failures >= MOST_SHRUNK:
+            raise
+        shrunk_failures += 1
+        def fails(t):
+            try:
+                check(t)
+            except AssertionError:
+                return True
+            except Exception:  # the test's model has no answer for this variant
+                return False
+            return False
+
+        task = tasks.TASKS[task_name]
+        if not fails(text):
+            raise
+        inst = task.parse(text)
+        result = shrink(task, inst, fails, time.monotonic() + seconds)
+        small = task.text(result.inst)
+        try:
+            check(small)
+        except AssertionError as e:
+            message = str(e)
+        cut = "" if result.minimal else f"; stopped after {seconds} s, not minimal"
+        raise AssertionError(f"shrunk from {task.tokens(inst)} to {task.tokens(result.inst)} tokens{cut}; "
+                             f"the fault shows on\n{small}{message}") from None

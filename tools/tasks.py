@@ -1,0 +1,261 @@
+"""The input of each task as a structure: read from text, written back, drawn at random, and made
+smaller one step at a time.
+
+An input is a dict of fields (numbers, words, lists of them, tables). Every smaller variant stays
+within its task's input domain: store numbers stay within 1..n, there are no requests without
+stores and items, split keeps n and k at 1 or more, fixed groups keep their count. So whatever
+tells two builds apart on a variant is a difference of their rules, never of how they refuse bad
+input. Each variant is smaller by a well-founded measure (fewer tokens, else a number nearer its
+floor, else a shorter or lower word), so shrinking always ends.
+"""
+
+
+def toward(v, floor):
+    """Numbers between floor and v, the farthest from v first: the floor, halfway, one step."""
+    if v == floor:
+        return []
+    half = floor + (v - floor) // 2 if v > floor else floor - (floor - v) // 2
+    step = v - 1 if v > floor else v + 1
+    return list(dict.fromkeys(w for w in (floor, half, step) if w != v))
+
+
+def word_key(w):
+    return len(w), w
+
+
+def shorter(w):
+    """Shorter words from w, and for a one-letter word other than "a", "a"."""
+    if len(w) == 1:
+        return ["a"] if w > "a" else []
+    return list(dict.fromkeys(u for u in (w[:1], w[:-1], w[1:]) if u != w))
+
+
+def without_runs(items, keep=0):
+    """items with one run of consecutive elements left out, the longest runs first (halves,
+    quarters, ... single elements), never leaving fewer than keep."""
+    size = len(items) // 2 or 1
+    while True:
+        for start in range(0, len(items), size):
+            if len(items) - len(items[start:start + size]) >= keep:
+                yield items[:start] + items[start + size:]
+        if size == 1:
+            return
+        size //= 2
+
+
+def get(inst, path):
+    for key in path:
+        inst = inst[key]
+    return inst
+
+
+def replaced(inst, path, value):
+    """A copy of inst with the field at path set to value; only the containers along the path are
+    copied, the rest is shared (variants are never changed in place)."""
+    if not path:
+        return value
+    top = dict(inst) if isinstance(inst, dict) else list(inst)
+    top[path[0]] = replaced(inst[path[0]], path[1:], value)
+    return top
+
+
+class Task:
+    """What every task provides: builds, parse, text, generate, and for the shrinker drops (smaller
+    lists), numbers [(role, path, floor)] and words [(role, path)]."""
+    name = ""
+    builds = []
+
+    def drops(self, inst):
+        return iter(())
+
+    def words(self, inst):
+        return []
+
+    def tokens(self, inst):
+        return len(self.text(inst).split())
+
+    def variants(self, inst):
+        """Every one-step smaller input: dropped elements, numbers lowered toward their floor,
+        shortened words, then a number or a word replaced by a smaller one of the same role."""
+        yield from self.drops(inst)
+        numbers = self.numbers(inst)
+        for _, path, floor in numbers:
+            for w in toward(get(inst, path), floor):
+                yield replaced(inst, path, w)
+        words = self.words(inst)
+        for _, path in words:
+            for w in shorter(get(inst, path)):
+                yield replaced(inst, path, w)
+        for role, path, floor in numbers:
+            v = get(inst, path)
+            same = sorted({get(inst, p) for r, p, _ in numbers if r == role}, key=lambda u: (abs(u - floor), u))
+            for u in same:
+                if abs(u - floor) < abs(v - floor) and u not in toward(v, floor):
+                    yield replaced(inst, path, u)
+        for role, path in words:
+            w = get(inst, path)
+            for u in sorted({get(inst, p) for r, p in words if r == role}, key=word_key):
+                if word_key(u) < word_key(w) and u not in shorter(w):
+                    yield replaced(inst, path, u)
+
+
+class Allocate(Task):
+    """n m, m item names, n rows of m counts, q, q requests "store item". Dropping a store drops
+    its requests and renumbers the later stores; dropping an item leaves requests for its name in
+    place (they then name another column or none). q of 0 or less is kept as "quiet" while there
+    are no requests."""
+    name = "allocate"
+    builds = ["allocate1", "allocate2", "allocate3", "allocate4"]
+
+    def parse(self, text):
+        t = text.split()
+        n, m = int(t[0]), int(t[1])
+        names, at = t[2:2 + m], 2 + m
+        rows = [[int(v) for v in t[at + s * m:at + (s + 1) * m]] for s in range(n)]
+        at += n * m
+        q = int(t[at])
+        requests = [[int(t[at + 1 + 2 * i]), t[at + 2 + 2 * i]] for i in range(max(q, 0))]
+        return {"names": names, "rows": rows, "requests": requests, "quiet": min(q, 0)}
+
+    def text(self, inst):
+        names, rows, requests = inst["names"], inst["rows"], inst["requests"]
+        q = len(requests) or inst["quiet"]
+        return (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(" ".join(map(str, r)) + "\n" for r in rows)
+                + f"{q}\n" + "".join(f"{k} {w}\n" for k, w in requests))
+
+    def generate(self, rng, size):
+        n, m = rng.randint(1, size), rng.randint(1, size)
+        # Mostly distinct names, sometimes a repeated one; now and then a request for an unlisted name.
+        names = []
+        for j in range(m):
+            names.append(rng.choice(names) if names and rng.random() < 0.2 else "abcdefghijkl"[j])
+        rows = [[rng.choice([-1, 0, 0, 1, 1, 2, size]) for _ in range(m)] for _ in range(n)]
+        requests = [[rng.randint(1, n), rng.choice(names) if rng.random() < 0.9 else "z"]
+                    for _ in range(rng.randint(0, 2 * size))]
+        return {"names": names, "rows": rows, "requests": requests, "quiet": 0}
+
+    def drops(self, inst):
+        names, rows, requests = inst["names"], inst["rows"], inst["requests"]
+        for fewer in without_runs(requests):
+            yield dict(inst, requests=fewer)
+        for s in range(len(rows)):
+            kept = [[k - (k > s + 1), w] for k, w in requests if k != s + 1]
+            yield dict(inst, rows=rows[:s] + rows[s + 1:], requests=kept)
+        if len(names) > 1 or not requests:
+            for j in range(len(names)):
+                yield dict(inst, names=names[:j] + names[j + 1:], rows=[r[:j] + r[j + 1:] for r in rows])
+
+    def numbers(self, inst):
+        quiet = [] if inst["requests"] else [("q", ("quiet",), 0)]
+        return (quiet + [("count", ("rows", s, j), 0)
+                         for s, r in enumerate(inst["rows"]) for j in range(len(r))]
+                + [("store", ("requests", i, 0), 1) for i in range(len(inst["requests"]))])
+
+    def words(self, inst):
+        return ([("name", ("names", j)) for j in range(len(inst["names"]))]
+                + [("name", ("requests", i, 1)) for i in range(len(inst["requests"]))])
+
+
+class Select(Task):
+    """n, n contestants "id word eligibility_a eligibility_b score", q, q olympiad names."""
+    name = "select"
+    builds = ["select1", "select2", "select3"]
+    olympiads = ["IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI"]
+    fields = ["id", "word", "a", "b", "score"]
+
+    def parse(self, text):
+        t = text.split()
+        n = int(t[0])
+        people = [[int(t[1 + 5 * i]), t[2 + 5 * i], int(t[3 + 5 * i]), int(t[4 + 5 * i]), int(t[5 + 5 * i])]
+                  for i in range(n)]
+        q = int(t[1 + 5 * n])
+        return {"people": people, "names": t[2 + 5 * n:2 + 5 * n + max(q, 0)], "quiet": min(q, 0)}
+
+    def text(self, inst):
+        people, names = inst["people"], inst["names"]
+        return (f"{len(people)}\n" + "".join(" ".join(map(str, p)) + "\n" for p in people)
+                + f"{len(names) or inst['quiet']}\n" + "".join(w + "\n" for w in names))
+
+    def generate(self, rng, size):
+        people = [[rng.randint(0, size), rng.choice(["male", "a"]), rng.randint(8, 11), rng.randint(14, 16),
+                   rng.randint(0, size)] for _ in range(rng.randint(0, 2 * size))]
+        names = [rng.choice(self.olympiads + ["a"]) for _ in range(rng.randint(1, 3))]
+        return {"people": people, "names": names, "quiet": 0}
+
+    def drops(self, inst):
+        for fewer in without_runs(inst["people"]):
+            yield dict(inst, people=fewer)
+        for fewer in without_runs(inst["names"]):
+            yield dict(inst, names=fewer)
+
+    def numbers(self, inst):
+        quiet = [] if inst["names"] else [("q", ("quiet",), 0)]
+        return quiet + [(self.fields[f], ("people", i, f), 0)
+                        for i in range(len(inst["people"])) for f in (0, 2, 3, 4)]
+
+    def words(self, inst):
+        return ([("word", ("people", i, 1)) for i in range(len(inst["people"]))]
+                + [("olympiad", ("names", i)) for i in range(len(inst["names"]))])
+
+
+class Split(Task):
+    """n k, then n lengths; n and k stay 1 or more."""
+    name = "split"
+    builds = ["split"]
+
+    def parse(self, text):
+        t = [int(v) for v in text.split()]
+        return {"k": t[1], "lengths": t[2:2 + t[0]]}
+
+    def text(self, inst):
+        return f"{len(inst['lengths'])} {inst['k']}\n" + " ".join(map(str, inst["lengths"])) + "\n"
+
+    def generate(self, rng, size):
+        lengths = [rng.randint(-size, 4 * size) for _ in range(rng.randint(1, size))]
+        return {"k": rng.randint(1, max(1, sum(lengths)) + len(lengths) + 2), "lengths": lengths}
+
+    def drops(self, inst):
+        for fewer in without_runs(inst["lengths"], keep=1):
+            yield dict(inst, lengths=fewer)
+
+    def numbers(self, inst):
+        return [("k", ("k",), 1)] + [("length", ("lengths", i), 0) for i in range(len(inst["lengths"]))]
+
+
+class Fixed(Task):
+    """A fixed group of integers; none can be dropped, each is lowered toward 0."""
+
+    def __init__(self, name, builds, roles, spread):
+        self.name, self.builds, self.roles, self.spread = name, builds, roles, spread
+
+    def parse(self, text):
+        return {"values": [int(v) for v in text.split()[:len(self.roles)]]}
+
+    def text(self, inst):
+        return " ".join(map(str, inst["values"])) + "\n"
+
+    def generate(self, rng, size):
+        return {"values": [rng.choice(self.spread(rng, size)) for _ in self.roles]}
+
+    def numbers(self, inst):
+        return [(role, ("values", i), 0) for i, role in enumerate(self.roles)]
+
+
+def small(rng, size):
+    return [rng.randint(-size, size), rng.randint(0, size), 0, 1, 13]
+
+
+TASKS = {task.name: task for task in [
+    Allocate(),
+    Select(),
+    Split(),
+    # Weights, then the side marks (1 or anything else).
+    Fixed("balance", ["balance1", "balance2"], ["weight"] * 4 + ["mark"] * 4,
+          lambda rng, size: small(rng, size) + [2, -1]),
+    Fixed("birthday", ["birthday1", "birthday2", "birthday3"], ["x"] * 4, small),
+    Fixed("gridcount", ["gridcount"], ["x"] * 2, small),
+]}
+
+
+def task_of(build):
+    return next((task for task in TASKS.values() if build in task.builds), None)
