@@ -97,32 +97,38 @@ CASES = [
     ("1\n\n1\n\n-9223372036854775808", f"{MIN}\n"),
 ]
 
-ERRORS = [
-    ("", 1, "expected the number of lengths n, found end of input"),
-    ("0 1 5", 1, 'expected the number of lengths n from 1 to 2147483647, found "0"'),
-    ("-3 1 5", 1, 'from 1 to 2147483647, found "-3"'),
-    ("2147483648 1 5", 1, 'from 1 to 2147483647, found "2147483648"'),
-    ("1", 1, "expected the pick number k, found end of input"),
-    ("1 0 5", 1, 'expected the pick number k from 1 to 9223372036854775807, found "0"'),
-    ("1 -1 5", 1, 'from 1 to 9223372036854775807, found "-1"'),
-    ("1 9223372036854775808 5", 1, 'from 1 to 9223372036854775807, found "9223372036854775808"'),
-    ("2 1 5", 1, "expected a length, found end of input"),
-    ("3 1\n4\n5\n", 3, "expected a length, found end of input"),
-    ("2147483647 1 5 6", 1, "expected a length, found end of input"),
-    ("3 1\n4\nx 4", 3, 'expected a length, found "x"'),
-    ("1 1 9223372036854775808", 1,
-     'expected a length from -9223372036854775808 to 9223372036854775807, found "9223372036854775808"'),
-    ("1 1 -9223372036854775809", 1, 'found "-9223372036854775809"'),
-] + [(text.replace("@", bad), 1, found)  # malformed tokens, refused in every position
-      for bad, found in harness.MALFORMED_INTEGERS for text in ("@ 1 5", "1 @ 5", "2 1 5 @")]
+I64_RANGE = "from -9223372036854775808 to 9223372036854775807"
+
+MESSAGES = [
+    ("", "line 1: expected the number of lengths n, found end of input"),
+    ("0 1 5", 'line 1, column 1: expected the number of lengths n from 1 to 2147483647, found "0"'),
+    ("-3 1 5", 'line 1, column 1: expected the number of lengths n from 1 to 2147483647, found "-3"'),
+    ("2147483648 1 5", 'line 1, column 1: expected the number of lengths n from 1 to 2147483647, found "2147483648"'),
+    ("1", "line 1: expected the pick number k, found end of input"),
+    ("1 0 5", 'line 1, column 3: expected the pick number k from 1 to 9223372036854775807, found "0"'),
+    ("1 -1 5", 'line 1, column 3: expected the pick number k from 1 to 9223372036854775807, found "-1"'),
+    ("1 9223372036854775808 5",
+     'line 1, column 3: expected the pick number k from 1 to 9223372036854775807, found "9223372036854775808"'),
+    ("2 1 5", "line 1: expected length 2 of 2, found end of input"),
+    ("3 1\n4\n5\n", "line 3: expected length 3 of 3, found end of input"),
+    # A huge n is not trusted for memory: the input ends first.
+    ("2147483647 1 5 6", "line 1: expected length 3 of 2147483647, found end of input"),
+    ("3 1\n4\nx 4", 'line 3, column 1: expected length 2 of 3, found "x"'),
+    ("4 1 -5 0 7 9223372036854775808",
+     f'line 1, column 12: expected length 4 of 4 {I64_RANGE}, found "9223372036854775808"'),
+    ("1 1 -9223372036854775809", f'line 1, column 5: expected length 1 of 1 {I64_RANGE}, found "-9223372036854775809"'),
+] + [(text.replace("@", bad), f"line 1, column {text.index('@') + 1}: expected {what}, {found}")
+      # malformed tokens, refused in every position
+      for bad, found in harness.MALFORMED_INTEGERS
+      for text, what in (("@ 1 5", "the number of lengths n"), ("1 @ 5", "the pick number k"), ("2 1 5 @", "length 2 of 2"))]
 
 
 class Split(harness.SolverTest):
     def test_cases(self):
         self.check_cases("split", CASES)
 
-    def test_errors(self):
-        self.check_errors("split", ERRORS)
+    def test_messages(self):
+        self.check_messages("split", MESSAGES)
 
     def test_against_one_pick_at_a_time(self):
         rng = random.Random(5)
@@ -152,12 +158,24 @@ class Split(harness.SolverTest):
         self.check_cases("split", cases)
 
     def test_many_lengths_against_step_loop(self):
-        # Enough distinct lengths for the queue to outgrow its first buffer, and lengths that
-        # meet parts of longer ones.
+        # Lengths that meet parts of longer ones; lengths that differ in every byte, in the low
+        # one, in three, in one byte in the middle and in none (the sort's passes: even, odd and
+        # none); sums of lengths far beyond 2^64.
         rng = random.Random(7)
         wide = [rng.randint(1, 10**18) for _ in range(3000)]
         dense = [rng.randint(1, 5000) for _ in range(3000)]
-        for lengths, ks in ((wide, (10**9, MAX - len(wide))), (dense, (10**6, sum(dense), sum(dense) + 1))):
+        low = [rng.randint(1, 255) for _ in range(3000)]
+        three = [rng.randint(1, 2**24 - 1) for _ in range(3000)] + [0, -7, MIN]
+        middle = [2**40 + rng.randint(0, 255) * 2**16 for _ in range(3000)]
+        longest = [MAX] * 3000 + [MAX - 1] * 5
+        for lengths, ks in (
+            (wide, (10**9, MAX - len(wide))),
+            (dense, (10**6, sum(dense), sum(dense) + 1)),
+            (low, (1, 1000, sum(low), sum(low) + 1)),
+            (three, (3 * 10**4, 10**9, sum(three[:3000]), sum(three[:3000]) + 1)),
+            (middle, (2999, 3001, 10**12, MAX)),
+            (longest, (3000, 3001, 3005, 3006, 2**62, MAX)),
+        ):
             for k in ks:
                 expected = step_loop(lengths, k, budget=10**6)
                 with self.subTest(lengths=lengths[:3], k=k):
