@@ -65,11 +65,11 @@ void sort_into(std::vector<std::uint64_t>& from, std::uint64_t* to) {
         for (std::size_t d = 0, sum = 0; d < 256; ++d) at[d] = sum, sum += count[b][d];
         std::uint64_t* dst = half[into];
         for (std::size_t j = 0; j < m; ++j) dst[at[(src[j] >> (8 * b)) & 255]++] = src[j];
-        if (src == from.data()) from = {};
+        if (src == from.data()) std::vector<std::uint64_t>().swap(from);
         src = dst;
         into ^= 1;
     }
-    from = {};
+    std::vector<std::uint64_t>().swap(from);
 }
 
 // The sorted positive lengths x_0 <= ... <= x_(m-1) as their prefix sums: S_i = x_0 + ... +
