@@ -109,10 +109,13 @@ int main(int argc, char** argv) {
     for (std::size_t r = 0; r < blocks.size(); ++r) blocks[r] = block(rules[r].name, chosen[r]);
     auto q = io.i32("the number of names");
     for (std::int64_t i = 1; i <= q; ++i) {
-        auto name = io.word([i, q] { return "olympiad name " + std::to_string(i) + " of " + std::to_string(q); });
-        auto known = std::find_if(std::begin(rules), std::end(rules), [&](const rule& r) { return r.name == name; });
-        if (known != std::end(rules)) {
-            io.put(blocks[static_cast<std::size_t>(known - std::begin(rules))]);
+        auto name = io.word([i, q] {
+            return "olympiad name " + std::to_string(i) + " of " + std::to_string(q);
+        });
+        std::size_t r = 0;
+        while (r < std::size(rules) && rules[r].name != name) ++r;
+        if (r < std::size(rules)) {
+            io.put(blocks[r]);
         } else {
             io.put(name);
             io.put("\n\n");

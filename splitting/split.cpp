@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     std::int64_t neg = std::numeric_limits<std::int64_t>::min();
     std::uint64_t negs = 0;
     for (std::int64_t i = 0; i < n; ++i) {
-        std::int64_t v = io.i64([&] { return "length " + std::to_string(i + 1) + " of " + std::to_string(n); });
+        auto v = io.i64([i, n] { return "length " + std::to_string(i + 1) + " of " + std::to_string(n); });
         if (v > 0) positive.push_back(static_cast<std::uint64_t>(v));
         else if (v == 0) zero = true;
         else if (v > neg) neg = v, negs = 1;
