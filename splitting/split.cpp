@@ -5,21 +5,22 @@
 // (negative lengths included: their parts are longer than they are).
 // Input: n, k, then n lengths (64-bit, any sign).  Output: the length and a line feed.
 //
-// The answer comes in closed form, without the loop.  For x >= 1 the parts are floor(x / 2)
+// The answer comes in closed form, without the loop.  For x >= 0 the parts are floor(x / 2)
 // and floor((x - 1) / 2), and the parts of x after d halvings are exactly
 //     floor((x - i) / 2^d)  for i = 0 .. 2^d - 1.
 // That holds at d = 0, and the parts of y = floor((x - i) / 2^d) are floor(y / 2) =
 // floor((x - i) / 2^(d+1)) and floor((y - 1) / 2) = floor((x - i - 2^d) / 2^(d+1)), the terms
-// i and i + 2^d of depth d + 1.  (The parts of 0, 0 and -1, follow it too; a part of length 1
-// or more only ever comes from a longer one, so the negative parts that break the pattern never
-// matter below.)  At depth d the parts of length v >= 1 or more are those with x - i >= v 2^d,
-// so x yields
+// i and i + 2^d of depth d + 1.  (That step needs y >= 0; below a negative part the form may
+// fail, but there every part is 0 or less, so it changes no count of lengths v >= 1.)  At
+// depth d the parts of length v >= 1 or more are those with x - i >= v 2^d, so x yields
 //     N(x, v) = sum over d >= 0 of clamp(x - v 2^d + 1, 0, 2^d)
 // segments of length v or more in all.  Both parts of a positive length are shorter than it,
-// so while positive lengths are left the picks never grow and every segment of length v or
-// more is picked before any shorter one: pick k has length v or more exactly when
-// P(v) = sum over the positive lengths x of N(x, v) reaches k.  The answer is the greatest v
-// with P(v) >= k, found by bisection over [1, longest].  P(1) is the sum S of the positive
+// so while positive lengths are left the picks never grow (retiring a class of c segments is c
+// picks of that length in a row), and each of those segments, whose ancestors are longer
+// still, is picked before any shorter one: the first P(v) picks, with P(v) the sum of N(x, v)
+// over the positive lengths x, are exactly the segments of length v or more, and pick k has
+// length v or more exactly when P(v) >= k.  P falls as v grows, so the answer is the greatest
+// v with P(v) >= k, found by bisection over [1, longest].  P(1) is the sum S of the positive
 // lengths; for k > S the positive segments are used up first, and from then on the greatest
 // length is 0 (0 leaves 0 and -1, and no negative length or part passes 0), so the answer is 0.
 // Over the sorted lengths with prefix sums, depth d of P(v) is 2^d for each x >= (v + 1) 2^d
@@ -46,7 +47,7 @@ __extension__ typedef unsigned __int128 wide;
 // Sorts `from` ascending into to[0, m) with m = from.size(), using to[m, 2m) as the other half
 // and releasing `from` after the first pass.  Least significant byte first, 8 bits a pass,
 // skipping the bytes that all lengths share: O(m) per pass, against O(m log m) for a
-// comparison sort, which took 4 times as long at m = 10^7.
+// comparison sort, with which the whole run took 2.8 times as long at m = 1.6 * 10^7.
 void sort_into(std::vector<std::uint64_t>& from, std::uint64_t* to) {
     const std::size_t m = from.size();
     std::array<std::array<std::size_t, 256>, 8> count{};
