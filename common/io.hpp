@@ -105,6 +105,7 @@ public:
         // Fast path, on local copies of the cursor: up to 19 digits straight from the buffer (no
         // overflow is possible below 10^19 < 2^64) with a magnitude that fits, ended by a blank
         // that is really in the input.  Everything else, refills included, goes the general way.
+        // (The 19th digit here halved a run reading two million integers near 2^63.)
         const char* b = in.get();
         const char* s = b + pos;
         std::uint64_t at = line;
