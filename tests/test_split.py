@@ -95,6 +95,7 @@ CASES = [
     ("+1\r\n+2\r\n+5\r\n", "2\n"),
     ("001 003 -0", "0\n"),
     ("1\n\n1\n\n-9223372036854775808", f"{MIN}\n"),
+    ("2 2 9223372036854775807 -9223372036854775808 ", f"{2**62 - 1}\n"),
 ]
 
 I64_RANGE = "from -9223372036854775808 to 9223372036854775807"
@@ -117,6 +118,9 @@ MESSAGES = [
     ("4 1 -5 0 7 9223372036854775808",
      f'line 1, column 12: expected length 4 of 4 {I64_RANGE}, found "9223372036854775808"'),
     ("1 1 -9223372036854775809", f'line 1, column 5: expected length 1 of 1 {I64_RANGE}, found "-9223372036854775809"'),
+    # Nineteen digits, the widest that may fit, beyond the range either way.
+    ("1 1 9999999999999999999", f'line 1, column 5: expected length 1 of 1 {I64_RANGE}, found "9999999999999999999"'),
+    ("1 1 -9999999999999999999", f'line 1, column 5: expected length 1 of 1 {I64_RANGE}, found "-9999999999999999999"'),
 ] + [(text.replace("@", bad), f"line 1, column {text.index('@') + 1}: expected {what}, {found}")
       # malformed tokens, refused in every position
       for bad, found in harness.MALFORMED_INTEGERS
