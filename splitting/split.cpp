@@ -32,6 +32,7 @@
 // Cost: O(n) to read and radix-sort the positive lengths, then O(63 * 63 * log n) for the
 // bisection.  Memory: 16 bytes per positive length (the two halves of the sort, then the prefix
 // sums in their place; the lengths as read share that peak) plus the input layer's buffers.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
