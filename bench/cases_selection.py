@@ -1,19 +1,21 @@
 # The selection solvers on the two loads that matter: many contestants with random scores and
 # many names of every kind, and a filter that only three contestants meet, asked again and
-# again.
+# again.  Six million contestants make the parse-only reference take 0.3 s or more.
 SOLVERS = ["select1", "select2", "select3"]
 
 CASES = [
     {
-        "name": "select, 4*10^6 random, 10^6 names",
-        "gen": ["gen_selection", "4000000", "1000000", "-1", "random", "1"],
+        "name": "select, 6*10^6 random, 10^6 names",
+        "gen": ["gen_selection", "6000000", "1000000", "-1", "random", "1"],
         "solvers": SOLVERS,
+        "runs": 7,
         "target": 2.0,
     },
     {
-        "name": "select, 2*10^6, 3 not male, EGOI",
-        "gen": ["gen_selection", "2000000", "200000", "3", "EGOI", "2"],
+        "name": "select, 6*10^6, 3 not male, EGOI",
+        "gen": ["gen_selection", "6000000", "200000", "3", "EGOI", "2"],
         "solvers": SOLVERS,
+        "runs": 7,
         "target": 2.0,
     },
 ]

@@ -1,22 +1,30 @@
-# split against the plain ordered-map step loop, on a million lengths near 10^18: with k just
-# below 2^63 (n + k = 2^63 - 1, about 7 * 10^7 classes retired) and with k = 10^15.
+# split on lengths near 10^18, with k just below 2^63 (n + k = 2^63 - 1: some 7 * 10^7 classes
+# for a loop over them) and with k = 10^15, and on lengths in [2^62, 2^63), whose 19 digits
+# are the widest the input layer reads.  Against two references: the plain ordered-map step
+# loop on a million or two lengths (split at least 150 times faster; the loop takes 20-50 s, so
+# it is timed once), and the parse-only reader on inputs large enough for it to take 0.3 s
+# (split at most 4 times slower, its peak memory at most 24 bytes a length and 8 MiB besides).
+MAX = 2**63 - 1
+TOP = [str(2**62), str(MAX)]
+
+
+def case(name, n, k, *bounds):
+    return {"name": name, "gen": ["gen_splitting", str(n), str(k), "5", *bounds], "solvers": ["split"], "runs": 7}
+
+
+def against_the_loop(*args):
+    return {**case(*args), "reference": ["split_ref"], "reference_runs": 1, "same_answer": True, "target": 1 / 150}
+
+
+def against_parsing(name, n, *args):
+    return {**case(name, n, *args), "target": 4.0, "max_peak_mib": 24 * n / 2**20 + 8}
+
+
 CASES = [
-    {
-        "name": "split, 10^6 lengths, k=2^63-1-n",
-        "gen": ["gen_splitting", "1000000", "9223372036853775807", "5"],
-        "solvers": ["split"],
-        "reference": ["split_ref"],
-        "same_answer": True,
-        "runs": 5,
-        "target": 1 / 30,
-    },
-    {
-        "name": "split, 10^6 lengths, k=10^15",
-        "gen": ["gen_splitting", "1000000", "1000000000000000", "5"],
-        "solvers": ["split"],
-        "reference": ["split_ref"],
-        "same_answer": True,
-        "runs": 5,
-        "target": 1 / 30,
-    },
+    against_the_loop("split, 10^6 lengths, k=2^63-1-n", 10**6, MAX - 10**6),
+    against_the_loop("split, 10^6 lengths, k=10^15", 10**6, 10**15),
+    against_the_loop("split, 2*10^6 lengths in [2^62, 2^63)", 2 * 10**6, MAX - 2 * 10**6, *TOP),
+    against_parsing("split, 1.6*10^7 lengths, k=2^63-1-n", 16 * 10**6, MAX - 16 * 10**6),
+    against_parsing("split, 1.6*10^7 lengths, k=10^15", 16 * 10**6, 10**15),
+    against_parsing("split, 1.6*10^7 lengths in [2^62, 2^63)", 16 * 10**6, MAX - 16 * 10**6, *TOP),
 ]

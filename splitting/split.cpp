@@ -4,110 +4,112 @@
 // each of its two parts, and that loop defines the length taken at pick k, which is written
 // (negative lengths included: their parts are longer than they are).
 // Input: n, k, then n lengths (64-bit, any sign).  Output: the length and a line feed.
-// Cost: one sort of the input, O(n log n), then O(1) per class of equal lengths retired,
-// about 2 log2(L) classes per input length L whatever k is.  Memory: 12 bytes per input
-// length plus the queue of parts, O(n).
 //
-// Width: the multiplicities add up to n plus the picks already retired, and a class is retired
-// only while k exceeds its multiplicity, so every count stays below n + k < 2^31 + 2^63 <
-// 2^64 (negative lengths and the parts of 0 included: they only add to that sum).  Unsigned
-// 64-bit counts are exact for every n and k.
+// The answer comes in closed form, without the loop.  For x >= 0 the parts are floor(x / 2)
+// and floor((x - 1) / 2), and the parts of x after d halvings are exactly
+//     floor((x - i) / 2^d)  for i = 0 .. 2^d - 1.
+// That holds at d = 0, and the parts of y = floor((x - i) / 2^d) are floor(y / 2) =
+// floor((x - i) / 2^(d+1)) and floor((y - 1) / 2) = floor((x - i - 2^d) / 2^(d+1)), the terms
+// i and i + 2^d of depth d + 1.  (That step needs y >= 0; below a negative part the form may
+// fail, but there every part is 0 or less, so it changes no count of lengths v >= 1.)  At
+// depth d the parts of length v >= 1 or more are those with x - i >= v 2^d, so x yields
+//     N(x, v) = sum over d >= 0 of clamp(x - v 2^d + 1, 0, 2^d)
+// segments of length v or more in all.  Both parts of a positive length are shorter than it,
+// so while positive lengths are left the picks never grow (retiring a class of c segments is c
+// picks of that length in a row), and each of those segments, whose ancestors are longer
+// still, is picked before any shorter one: the first P(v) picks, with P(v) the sum of N(x, v)
+// over the positive lengths x, are exactly the segments of length v or more, and pick k has
+// length v or more exactly when P(v) >= k.  P falls as v grows, so the answer is the greatest
+// v with P(v) >= k, found by bisection over [1, longest].  P(1) is the sum S of the positive
+// lengths; for k > S the positive segments are used up first, and from then on the greatest
+// length is 0 (0 leaves 0 and -1, and no negative length or part passes 0), so the answer is 0.
+// Over the sorted lengths with prefix sums, depth d of P(v) is 2^d for each x >= (v + 1) 2^d
+// plus x - v 2^d + 1 for each x in [v 2^d, (v + 1) 2^d): two binary searches.
+// With no length of 0 or more, a short loop follows the greatest negative length (below).
+//
+// Width: P(v) <= S < 2^31 * 2^63 = 2^94, so prefix sums and counts are unsigned 128-bit and
+// exact for every n and k.
+// Cost: O(n) to read and radix-sort the positive lengths, then O(63 * 63 * log n) for the
+// bisection.  Memory: 16 bytes per positive length (the two halves of the sort, then the prefix
+// sums in their place; the lengths as read share that peak) plus the input layer's buffers.
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "io.hpp"
 
 namespace {
 
-// The walk over the classes, greatest first.  top and cnt are the distinct positive input
-// lengths, greatest first, and their counts, with a 0 behind the last.  The queue is a ring
-// of lengths qv and counts qc, live from head to tail; lastv and lastc copy its tail entry.
-struct walk {
-    const std::uint64_t* top;
-    const std::uint32_t* cnt;
-    std::uint64_t k;
-    std::vector<std::uint64_t> qv, qc;
-    std::size_t head = 0, tail = 0;
-    std::uint64_t lastv = std::numeric_limits<std::uint64_t>::max(), lastc = 0;
+__extension__ typedef unsigned __int128 wide;
+
+// Sorts `from` ascending into to[0, m) with m = from.size(), using to[m, 2m) as the other half
+// and releasing `from` after the first pass.  Least significant byte first, 8 bits a pass,
+// skipping the bytes that all lengths share: O(m) per pass, against O(m log m) for a
+// comparison sort, with which the whole run took 2.8 times as long at m = 1.6 * 10^7.
+void sort_into(std::vector<std::uint64_t>& from, std::uint64_t* to) {
+    const std::size_t m = from.size();
+    std::array<std::array<std::size_t, 256>, 8> count{};
+    for (auto x : from)
+        for (unsigned b = 0; b < 8; ++b) ++count[b][(x >> (8 * b)) & 255];
+    std::vector<unsigned> bytes;
+    for (unsigned b = 0; b < 8; ++b)
+        if (count[b][(from[0] >> (8 * b)) & 255] != m) bytes.push_back(b);
+    // The halves alternate, and the last pass must write the first.
+    std::uint64_t* half[2] = {to, to + m};
+    std::size_t into = bytes.size() % 2 == 0;
+    const std::uint64_t* src = from.data();
+    if (bytes.empty()) std::copy(from.begin(), from.end(), to);
+    for (auto b : bytes) {
+        std::array<std::size_t, 256> at;
+        for (std::size_t d = 0, sum = 0; d < 256; ++d) at[d] = sum, sum += count[b][d];
+        std::uint64_t* dst = half[into];
+        for (std::size_t j = 0; j < m; ++j) dst[at[(src[j] >> (8 * b)) & 255]++] = src[j];
+        if (src == from.data()) std::vector<std::uint64_t>().swap(from);
+        src = dst;
+        into ^= 1;
+    }
+    std::vector<std::uint64_t>().swap(from);
+}
+
+// The sorted positive lengths x_0 <= ... <= x_(m-1) as their prefix sums: S_i = x_0 + ... +
+// x_(i-1), low and high words at sums[2i] and sums[2i + 1].  x_i is S_(i+1) - S_i, and the low
+// words alone give it exactly, since x_i < 2^64.
+struct lengths {
+    const std::uint64_t* sums;
+    std::size_t m;
+
+    std::uint64_t at(std::size_t i) const { return sums[2 * i + 2] - sums[2 * i]; }
+    wide prefix(std::size_t i) const { return wide{sums[2 * i + 1]} << 64 | sums[2 * i]; }
+
+    // The first i >= from with x_i >= t, or m.
+    std::size_t first(std::size_t from, std::uint64_t t) const {
+        std::size_t lo = from, hi = m;
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (at(mid) < t) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
+
+    // Whether P(v) >= k, for v >= 1: adds up the depths while a length reaches v 2^d, and stops
+    // once k is reached.  t = v 2^d stays at most the longest length, below 2^63, so t + 2^d
+    // <= 2t cannot wrap.
+    bool reaches(std::uint64_t v, std::uint64_t k) const {
+        wide count = 0;
+        std::size_t lo = 0;
+        for (std::uint64_t t = v, w = 1;; t *= 2, w *= 2) {
+            lo = first(lo, t);
+            if (lo == m) return false;
+            std::size_t hi = first(lo, t + w);
+            count += wide{w} * (m - hi) + (prefix(hi) - prefix(lo)) - wide{hi - lo} * (t - 1);
+            if (count >= k) return true;
+        }
+    }
 };
-
-// Retires classes until pick k falls in one (true, its length in answer) or the queue has no
-// room for one more step (false).  The loop works on local copies and calls nothing, so that
-// its state stays in registers.
-//
-// For x > y >= 1 both parts of x are at least as long as both parts of y, so retiring classes
-// greatest first produces parts in non-increasing order: the queue, equal lengths merged at
-// its tail, stays sorted, and the greatest class is at the front of the input or of the queue
-// or both.  The queue is empty only before the first step, where its slot 0 offers length 0.
-// Once retired, the tail entry holds a length above every part still to come, so the check
-// against lastv never merges into it.  Length 0 is reached only when no positive length is
-// left, and from then on every pick is 0.
-bool steps(walk& w, std::uint64_t& answer) {
-    const std::uint64_t* top = w.top;
-    const std::uint32_t* cnt = w.cnt;
-    std::uint64_t* qv = w.qv.data();
-    std::uint64_t* qc = w.qc.data();
-    std::size_t mask = w.qv.size() - 1, head = w.head, tail = w.tail;
-    std::uint64_t k = w.k, lastv = w.lastv, lastc = w.lastc;
-    bool found = false;
-    for (;;) {
-        // These branches are well predicted: the input side wins once per distinct input
-        // length, the queue some sixty times as often.  The rest of the step is branch-free.
-        std::uint64_t x, c, front = qv[head & mask];
-        if (front > *top) {
-            x = front;
-            c = qc[head++ & mask];
-        } else {
-            x = *top++;
-            c = *cnt++;
-            if (front == x) c += qc[head++ & mask];
-        }
-        if (k <= c || x == 0) {
-            answer = x;
-            found = true;
-            break;
-        }
-        k -= c;
-        // The larger part x / 2, into the tail entry when equal to it; the smaller one,
-        // one less, behind it when x is even (for odd x it is the same part, counted twice,
-        // and the slot written behind the tail stays unused).
-        std::uint64_t a = x / 2, odd = x & 1, merge = a == lastv;
-        tail -= merge;
-        lastc = (lastc & (0 - merge)) + (c << odd);
-        qv[tail & mask] = a;
-        qc[tail & mask] = lastc;
-        ++tail;
-        qv[tail & mask] = a - 1;
-        qc[tail & mask] = c;
-        tail += 1 - odd;
-        lastv = odd ? a : a - 1;
-        lastc = odd ? lastc : c;
-        if (tail - head + 2 > mask) break;
-    }
-    w.top = top;
-    w.cnt = cnt;
-    w.head = head;
-    w.tail = tail;
-    w.k = k;
-    w.lastv = lastv;
-    w.lastc = lastc;
-    return found;
-}
-
-// Doubles the ring, keeping every live entry at its index.
-void grow(walk& w) {
-    std::size_t mask = w.qv.size() - 1, wide = 2 * mask + 1;
-    std::vector<std::uint64_t> qv(wide + 1), qc(wide + 1);
-    for (std::size_t j = w.head; j != w.tail; ++j) {
-        qv[j & wide] = w.qv[j & mask];
-        qc[j & wide] = w.qc[j & mask];
-    }
-    w.qv.swap(qv);
-    w.qc.swap(qc);
-}
 
 }  // namespace
 
@@ -126,20 +128,20 @@ int main(int argc, char** argv) {
     // Only the positive lengths are kept.  0 is never split into anything longer, so once
     // it is the greatest every further pick is 0; negative lengths matter only when no
     // length is 0 or more, and then only the greatest of them.
-    std::vector<std::uint64_t> top;
-    top.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, 1 << 16)));
+    std::vector<std::uint64_t> positive;
+    positive.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, 1 << 16)));
     bool zero = false;
     std::int64_t neg = std::numeric_limits<std::int64_t>::min();
     std::uint64_t negs = 0;
     for (std::int64_t i = 0; i < n; ++i) {
-        std::int64_t v = io.i64("a length");
-        if (v > 0) top.push_back(static_cast<std::uint64_t>(v));
+        auto v = io.i64([i, n] { return "length " + std::to_string(i + 1) + " of " + std::to_string(n); });
+        if (v > 0) positive.push_back(static_cast<std::uint64_t>(v));
         else if (v == 0) zero = true;
         else if (v > neg) neg = v, negs = 1;
         else negs += v == neg;
     }
 
-    if (top.empty() && !zero) {
+    if (positive.empty() && !zero) {
         // Each step's greatest is the larger part of the one before, x / 2 toward zero, above
         // every other length; an odd x gives it both parts, so twice the count.  -1 leaves
         // two 0s, and 0 stays the greatest.
@@ -155,23 +157,30 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The distinct positive lengths, greatest first, with their counts; a 0 behind the last
-    // ends the walk.
-    std::sort(top.begin(), top.end(), std::greater<>());
-    std::vector<std::uint32_t> cnt;
-    std::size_t u = 0;
-    for (std::size_t j = 0, e; j < top.size(); j = e) {
-        for (e = j + 1; e < top.size() && top[e] == top[j];) ++e;
-        top[u++] = top[j];
-        cnt.push_back(static_cast<std::uint32_t>(e - j));
+    const std::size_t m = positive.size();
+    auto sums = std::make_unique_for_overwrite<std::uint64_t[]>(2 * m + 2);
+    if (m > 0) sort_into(positive, sums.get());
+    // The prefix sums in place of the sorted lengths, last first: S_i goes to the words 2i and
+    // 2i + 1, whose lengths (at indices of i or more) have been read by then.
+    wide s = 0;
+    for (std::size_t i = 0; i < m; ++i) s += sums[i];
+    const wide total = s;
+    for (std::size_t i = m + 1; i-- > 0;) {
+        if (i < m) s -= sums[i];
+        sums[2 * i] = static_cast<std::uint64_t>(s);
+        sums[2 * i + 1] = static_cast<std::uint64_t>(s >> 64);
     }
-    top.resize(u);
-    top.push_back(0);
-    cnt.push_back(0);
 
-    walk w{top.data(), cnt.data(), k, std::vector<std::uint64_t>(1 << 12), std::vector<std::uint64_t>(1 << 12)};
     std::uint64_t answer = 0;
-    while (!steps(w, answer)) grow(w);
+    if (total >= k) {
+        lengths sorted{sums.get(), m};
+        answer = 1;
+        for (std::uint64_t hi = sorted.at(m - 1); answer < hi;) {
+            std::uint64_t mid = answer + (hi - answer + 1) / 2;
+            if (sorted.reaches(mid, k)) answer = mid;
+            else hi = mid - 1;
+        }
+    }
     io.put(answer);
     io.put('\n');
 }

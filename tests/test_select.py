@@ -104,30 +104,41 @@ TABLE = [
 ]
 CASES = {prog: [(row[0], row[k + 1]) for row in TABLE] for k, prog in enumerate(PROGS)}
 
-FIELDS = [(0, "the number of contestants"), (1, "an id"), (3, "eligibility a"), (4, "eligibility b"), (5, "a score"), (6, "the number of names")]
+FIELDS = [(0, "the number of contestants"), (1, "the id of contestant 1"),
+          (3, "the eligibility a of contestant 1"), (4, "the eligibility b of contestant 1"),
+          (5, "the score of contestant 1"), (6, "the number of names")]
 
 
 def with_token(k, token):
+    """A one-line input with `token` in place k, and the column where it starts."""
     tokens = ["1", "1", "male", "0", "0", "5", "1", "IOI"]
     tokens[k] = token
-    return " ".join(tokens)
+    return " ".join(tokens), len(" ".join(tokens[:k] + [""])) + 1 if k else 1
 
 
-ERRORS = [
-    ("", 1, "expected the number of contestants, found end of input"),
-    ("-1\n", 1, 'expected the number of contestants from 0 to 2147483647, found "-1"'),
-    ("2000000000\n1 male 0 0 0\n", 2, "expected an id, found end of input"),
-    ("2\n1 male 0 0 5\n2 male 0 0", 3, "expected a score, found end of input"),
-    ("1\n1", 2, "expected a word, found end of input"),
-    ("1\n1 male 0 0 5\n", 2, "expected the number of names, found end of input"),
-    ("1\n1 male 0 0 5\nIOI\n", 3, 'expected the number of names, found "IOI"'),
-] + [(with_token(k, "x"), 1, f'expected {what}, found "x"') for k, what in FIELDS] + [
-    (with_token(k, bad), 1, found.replace("-2147483648 to", "0 to") if k == 0 else found)
-    for k, _ in FIELDS for bad, found in harness.BAD_INTEGERS]
+def refused(k, what, bad, found):
+    """The message for the bad integer token `bad` in place k; a number beyond 32 bits is out of range."""
+    text, column = with_token(k, bad)
+    if (bad, found) in harness.BEYOND_32_BITS:
+        lo = 0 if k == 0 else -(2**31)
+        return text, f'line 1, column {column}: expected {what} from {lo} to 2147483647, found "{bad}"'
+    return text, f"line 1, column {column}: expected {what}, {found}"
+
+
+MESSAGES = [
+    ("", "line 1: expected the number of contestants, found end of input"),
+    ("-1\n", 'line 1, column 1: expected the number of contestants from 0 to 2147483647, found "-1"'),
+    ("2000000000\n1 male 0 0 0\n", "line 2: expected the id of contestant 2, found end of input"),
+    ("2\n1 male 0 0 5\n2 male 0 0", "line 3: expected the score of contestant 2, found end of input"),
+    ("1\n1", "line 2: expected the word of contestant 1, found end of input"),
+    ("3 1 male 0 0 5 2 male 0 x 5", 'line 1, column 25: expected the eligibility b of contestant 2, found "x"'),
+    ("1\n1 male 0 0 5\n", "line 2: expected the number of names, found end of input"),
+    ("1\n1 male 0 0 5\nIOI\n", 'line 3, column 1: expected the number of names, found "IOI"'),
+] + [refused(k, what, *bad) for k, what in FIELDS for bad in harness.BAD_INTEGERS]
 
 # Input that ends before the q-th name: the blocks of the names read are written first.
 EARLY_END = [
-    ("1 1 male 0 0 5 3 IOI\nFoo\n", 2, "expected an olympiad name, found end of input", "IOI\n1\n\nFoo\n\n"),
+    ("1 1 male 0 0 5 3 IOI\nFoo\n", "line 2: expected olympiad name 3 of 3, found end of input", "IOI\n1\n\nFoo\n\n"),
 ]
 
 
@@ -188,11 +199,9 @@ class Select(harness.SolverTest):
         for prog in PROGS:
             self.check_cases(prog, CASES[prog])
 
-    def test_errors(self):
+    def test_messages(self):
         for prog in PROGS:
-            self.check_errors(prog, ERRORS)
-            for stdin, line, fragment, stdout in EARLY_END:
-                self.check_error(prog, stdin, line, fragment, stdout)
+            self.check_messages(prog, MESSAGES + EARLY_END)
 
     def test_random_against_the_rules_and_each_other(self):
         def check(text):

@@ -1,7 +1,10 @@
 import heapq
 import os
 import random
+import resource
+import subprocess
 import sys
+import unittest
 
 import harness
 
@@ -111,34 +114,44 @@ CASES = [
     ("+1\r\n+2\r\n+5\r\n", "2\n"),
     ("001 003 -0", "0\n"),
     ("1\n\n1\n\n-9223372036854775808", f"{MIN}\n"),
+    ("2 2 9223372036854775807 -9223372036854775808 ", f"{2**62 - 1}\n"),
 ]
 
-ERRORS = [
-    ("", 1, "expected the number of lengths n, found end of input"),
-    ("0 1 5", 1, 'expected the number of lengths n from 1 to 2147483647, found "0"'),
-    ("-3 1 5", 1, 'from 1 to 2147483647, found "-3"'),
-    ("2147483648 1 5", 1, 'from 1 to 2147483647, found "2147483648"'),
-    ("1", 1, "expected the pick number k, found end of input"),
-    ("1 0 5", 1, 'expected the pick number k from 1 to 9223372036854775807, found "0"'),
-    ("1 -1 5", 1, 'from 1 to 9223372036854775807, found "-1"'),
-    ("1 9223372036854775808 5", 1, 'from 1 to 9223372036854775807, found "9223372036854775808"'),
-    ("2 1 5", 1, "expected a length, found end of input"),
-    ("3 1\n4\n5\n", 3, "expected a length, found end of input"),
-    ("2147483647 1 5 6", 1, "expected a length, found end of input"),
-    ("3 1\n4\nx 4", 3, 'expected a length, found "x"'),
-    ("1 1 9223372036854775808", 1,
-     'expected a length from -9223372036854775808 to 9223372036854775807, found "9223372036854775808"'),
-    ("1 1 -9223372036854775809", 1, 'found "-9223372036854775809"'),
-] + [(text.replace("@", bad), 1, found)  # malformed tokens, refused in every position
-      for bad, found in harness.MALFORMED_INTEGERS for text in ("@ 1 5", "1 @ 5", "2 1 5 @")]
+I64_RANGE = "from -9223372036854775808 to 9223372036854775807"
+
+MESSAGES = [
+    ("", "line 1: expected the number of lengths n, found end of input"),
+    ("0 1 5", 'line 1, column 1: expected the number of lengths n from 1 to 2147483647, found "0"'),
+    ("-3 1 5", 'line 1, column 1: expected the number of lengths n from 1 to 2147483647, found "-3"'),
+    ("2147483648 1 5", 'line 1, column 1: expected the number of lengths n from 1 to 2147483647, found "2147483648"'),
+    ("1", "line 1: expected the pick number k, found end of input"),
+    ("1 0 5", 'line 1, column 3: expected the pick number k from 1 to 9223372036854775807, found "0"'),
+    ("1 -1 5", 'line 1, column 3: expected the pick number k from 1 to 9223372036854775807, found "-1"'),
+    ("1 9223372036854775808 5",
+     'line 1, column 3: expected the pick number k from 1 to 9223372036854775807, found "9223372036854775808"'),
+    ("2 1 5", "line 1: expected length 2 of 2, found end of input"),
+    ("3 1\n4\n5\n", "line 3: expected length 3 of 3, found end of input"),
+    # A huge n is not trusted for memory: the input ends first.
+    ("2147483647 1 5 6", "line 1: expected length 3 of 2147483647, found end of input"),
+    ("3 1\n4\nx 4", 'line 3, column 1: expected length 2 of 3, found "x"'),
+    ("4 1 -5 0 7 9223372036854775808",
+     f'line 1, column 12: expected length 4 of 4 {I64_RANGE}, found "9223372036854775808"'),
+    ("1 1 -9223372036854775809", f'line 1, column 5: expected length 1 of 1 {I64_RANGE}, found "-9223372036854775809"'),
+    # Nineteen digits, the widest that may fit, beyond the range either way.
+    ("1 1 9999999999999999999", f'line 1, column 5: expected length 1 of 1 {I64_RANGE}, found "9999999999999999999"'),
+    ("1 1 -9999999999999999999", f'line 1, column 5: expected length 1 of 1 {I64_RANGE}, found "-9999999999999999999"'),
+] + [(text.replace("@", bad), f"line 1, column {text.index('@') + 1}: expected {what}, {found}")
+      # malformed tokens, refused in every position
+      for bad, found in harness.MALFORMED_INTEGERS
+      for text, what in (("@ 1 5", "the number of lengths n"), ("1 @ 5", "the pick number k"), ("2 1 5 @", "length 2 of 2"))]
 
 
 class Split(harness.SolverTest):
     def test_cases(self):
         self.check_cases("split", CASES)
 
-    def test_errors(self):
-        self.check_errors("split", ERRORS)
+    def test_messages(self):
+        self.check_messages("split", MESSAGES)
 
     def test_against_one_pick_at_a_time(self):
         rng = random.Random(5)
@@ -174,18 +187,42 @@ class Split(harness.SolverTest):
                 self.assertEqual(self.answer("split", text), expected.encode())
 
     def test_many_lengths_against_step_loop(self):
-        # Enough distinct lengths for the queue to outgrow its first buffer, and lengths that
-        # meet parts of longer ones.
+        # Lengths that meet parts of longer ones; lengths that differ in every byte, in the low
+        # one, in three, in one byte in the middle and in none (the sort's passes: even, odd and
+        # none); sums of lengths far beyond 2^64.
         rng = random.Random(7)
         wide = [rng.randint(1, 10**18) for _ in range(3000)]
         dense = [rng.randint(1, 5000) for _ in range(3000)]
-        for lengths, ks in ((wide, (10**9, MAX - len(wide))), (dense, (10**6, sum(dense), sum(dense) + 1))):
+        low = [rng.randint(1, 255) for _ in range(3000)]
+        three = [rng.randint(1, 2**24 - 1) for _ in range(3000)] + [0, -7, MIN]
+        middle = [2**40 + rng.randint(0, 255) * 2**16 for _ in range(3000)]
+        longest = [MAX] * 3000 + [MAX - 1] * 5
+        for lengths, ks in (
+            (wide, (10**9, MAX - len(wide))),
+            (dense, (10**6, sum(dense), sum(dense) + 1)),
+            (low, (1, 1000, sum(low), sum(low) + 1)),
+            (three, (3 * 10**4, 10**9, sum(three[:3000]), sum(three[:3000]) + 1)),
+            (middle, (2999, 3001, 10**12, MAX)),
+            (longest, (3000, 3001, 3005, 3006, 2**62, MAX)),
+        ):
             for k in ks:
                 expected = step_loop(lengths, k, budget=10**6)
                 with self.subTest(lengths=lengths[:3], k=k):
                     self.assertIsNotNone(expected)
                     self.assertEqual(self.answer("split", case(lengths, k)), f"{expected}\n".encode())
 
+    @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    def test_memory_of_a_million_lengths(self):
+        # 16 bytes a length: a million distinct lengths (six bytes of the sort in use) within a
+        # 40 MiB address space, code and buffers included, up to the last positive pick and past it.
+        lengths = [(i * 2654435761 * 1000003) % (9 * 10**12) + 1 for i in range(10**6)]
+        total = sum(lengths)
+        limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (40 << 20, 40 << 20))
+        for k, expected in ((1, max(lengths)), (total, 1), (total + 1, 0)):
+            with self.subTest(k=k):
+                p = subprocess.run([os.path.join(harness.BIN, "split")], input=case(lengths, k).encode(),
+                                   capture_output=True, timeout=60, preexec_fn=limit)
+                self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", f"{expected}\n".encode()))
 
 if __name__ == "__main__":
     harness.main()
