@@ -27,8 +27,11 @@ test-clang:
 	cmake --build --preset clang
 	ctest --preset clang -j $(JOBS)
 
+# Run directly rather than as the CMake target `bench`, so that a missed target reads as the
+# benchmark's verdict and not as a failed build.
 bench: build
-	cmake --build --preset release --target bench
+	cmake --build --preset release --target bench-tools
+	python3 bench/run.py
 
 # Fuzzing needs AFL++ (fuzz/fuzz.py says how to get it); FUZZ_SOLVERS picks some of the solvers.
 FUZZ_SECONDS ?= 180
