@@ -69,25 +69,31 @@ def differences(what, expected, found):
     return f"{what}, line diff:\n" + "\n".join("  " + d for d in diff[:60]) + "\n"
 
 
+def mismatch(status, stdout, stderr, found):
+    """What differs between the expected status, stdout (None: not checked) and stderr and the
+    (stdout, stderr, status) found, labelled; empty when nothing does."""
+    out, err, rc = found
+    report = "" if rc == status else f"exit status: expected {status}, found {rc}\n"
+    if stdout is not None:
+        report += differences("stdout", data(stdout), out)
+    return report + differences("stderr", data(stderr), err)
+
+
 class SolverTest(unittest.TestCase):
     maxDiff = 4000
 
     def check_run(self, prog, stdin, status, stdout, stderr, timeout=60):
-        """One run that must give exactly this status, stdout and stderr; a failure lists every
-        difference at once."""
-        out, err, rc = run(prog, stdin, timeout)
-        report = "" if rc == status else f"exit status: expected {status}, found {rc}\n"
-        report += differences("stdout", data(stdout), out) + differences("stderr", data(stderr), err)
+        """One run that must give exactly this status, stdout (None: any) and stderr; a failure
+        lists every difference at once.  Returns the stdout."""
+        found = run(prog, stdin, timeout)
+        report = mismatch(status, stdout, stderr, found)
         if report:
             self.fail(f"{prog} on input {' '.join(visible(stdin, 200))}\n{report}")
+        return found[0]
 
     def answer(self, prog, stdin, timeout=60):
         """Stdout of a run that must succeed quietly."""
-        out, err, rc = run(prog, stdin, timeout)
-        if rc != 0 or err:
-            self.fail(f"{prog} on input {' '.join(visible(stdin, 200))}\n"
-                      f"exit status: expected 0, found {rc}\n" + differences("stderr", b"", err))
-        return out
+        return self.check_run(prog, stdin, 0, None, b"", timeout)
 
     def check_cases(self, prog, cases):
         for row, (stdin, expected) in enumerate(cases):

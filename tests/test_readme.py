@@ -40,10 +40,7 @@ class Readme(harness.SolverTest):
         for number, command, stdout, stderr in cases:
             with self.subTest(f"README.md line {number}: {command}"):
                 p = subprocess.run(["sh", "-c", command], cwd=harness.ROOT, env=env, capture_output=True, timeout=60)
-                status = 1 if stderr else 0
-                report = "" if p.returncode == status else f"exit status: expected {status}, found {p.returncode}\n"
-                report += harness.differences("stdout", stdout, p.stdout)
-                report += harness.differences("stderr", stderr, p.stderr)
+                report = harness.mismatch(1 if stderr else 0, stdout, stderr, (p.stdout, p.stderr, p.returncode))
                 if report:
                     self.fail(report)
 
