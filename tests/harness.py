@@ -24,8 +24,8 @@ BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin")
 # Set when the solvers are built with the sanitizers.
 SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
 # Every solver, one per source file of the six task folders.
-SOLVERS = sorted(os.path.basename(p)[:-4] for p in glob.glob(os.path.join(ROOT, "*", "*.cpp"))
-                 if os.path.basename(os.path.dirname(p)) != "bench")
+TASKS = ["allocation", "selection", "splitting", "balance", "birthday", "gridcount"]
+SOLVERS = sorted(os.path.basename(p)[:-4] for t in TASKS for p in glob.glob(os.path.join(ROOT, t, "*.cpp")))
 SKIPPED = 77
 __unittest = True  # keeps the harness's own frames out of the tracebacks of failures
 
