@@ -149,8 +149,7 @@ BAD_INTEGERS = MALFORMED_INTEGERS + BEYOND_32_BITS
 
 # The same tokens with the exact end of the message about them, after "expected WHAT".
 BAD_INTEGER_ENDS = [(bad, ", " + found) for bad, found in MALFORMED_INTEGERS] + [
-    (bad, " " + found if found.startswith("from") else " from -2147483648 to 2147483647, " + found)
-    for bad, found in BEYOND_32_BITS]
+    (bad, f' from -2147483648 to 2147483647, found "{bad}"') for bad, _ in BEYOND_32_BITS]
 
 
 def tests_of(suite):
