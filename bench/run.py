@@ -138,7 +138,7 @@ def main():
     if not cases:
         print(f"no case has one of these words in its name: {' '.join(only)}", file=sys.stderr)
         return 1
-    failed = False
+    failed = []
     print(f"{'case':38} {'program':10} {'median s':>9} {'spread s':>15} {'peak MiB':>9} {'ratio':>7} {'target':>7}")
     for case in cases:
         runs = max(case.get("runs", MIN_RUNS), MIN_RUNS)
@@ -150,7 +150,7 @@ def main():
         try:
             ref, *rest = measure(programs, input_file(case, args.tools, args.cache), args.tools, runs, reference_runs)
         except Failed as e:
-            failed = True
+            failed.append(case["name"])
             print(f"{case['name']:38} FAILED: {e}", flush=True)
             continue
         print(f"{case['name']:38} {'reference':10} {spread(ref[0])} {ref[1]:9.1f}", flush=True)
@@ -163,9 +163,11 @@ def main():
                 faults.append(f"PEAK ABOVE {case['max_peak_mib']} MiB")
             if case.get("same_answer") and out != ref[2]:
                 faults.append("ANSWER DIFFERS")
-            failed |= bool(faults)
+            if faults and case["name"] not in failed:
+                failed.append(case["name"])
             print(f"{'':38} {solver:10} {spread(times)} {peak:9.1f} {ratio:7.3f} {case['target']:7.3f} "
                   f"{'  '.join(faults) or 'ok'}", flush=True)
+    print(f"failed: {', '.join(failed)}" if failed else f"all {len(cases)} cases ok")
     return 1 if failed else 0
 
 
