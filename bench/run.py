@@ -118,6 +118,40 @@ def spread(times):
     return f"{statistics.median(times):9.3f} {min(times):7.3f}-{max(times):<7.3f}"
 
 
+def bench_case(case, args):
+    """Times the case and prints its rows; True when it passes."""
+    runs = max(case.get("runs", MIN_RUNS), MIN_RUNS)
+    reference_runs = min(case.get("reference_runs", runs), runs)
+    programs = [resolve(case.get("reference", ["parse_ref"]), args.tools)]
+    for solver in case["solvers"]:
+        program = os.path.join(args.solvers, solver)
+        programs.append([program if os.path.exists(program) else os.path.join(args.tools, solver)])
+    try:
+        for cmd in programs:
+            if not os.access(cmd[0], os.X_OK):
+                raise Failed(f"{os.path.basename(cmd[0])} is not built (in {args.solvers} or {args.tools})")
+        ref, *rest = measure(programs, input_file(case, args.tools, args.cache), args.tools, runs, reference_runs)
+    except Failed as e:
+        print(f"{case['name']:38} FAILED: {e}", flush=True)
+        return False
+    short = "  under 0.3 s: too short for a steady verdict" if min(ref[0]) < 0.3 else ""
+    print(f"{case['name']:38} {'reference':10} {spread(ref[0])} {ref[1]:9.1f}{short}", flush=True)
+    passed = True
+    for solver, (times, peak, out) in zip(case["solvers"], rest):
+        ratio = min(times) / min(ref[0])
+        faults = []
+        if ratio > case["target"]:
+            faults.append("MISSED")
+        if "max_peak_mib" in case and peak > case["max_peak_mib"]:
+            faults.append(f"PEAK ABOVE {case['max_peak_mib']} MiB")
+        if case.get("same_answer") and out != ref[2]:
+            faults.append("ANSWER DIFFERS")
+        passed &= not faults
+        print(f"{'':38} {solver:10} {spread(times)} {peak:9.1f} {ratio:7.3f} {case['target']:7.3f} "
+              f"{'  '.join(faults) or 'ok'}", flush=True)
+    return passed
+
+
 def main():
     ap = argparse.ArgumentParser(description="Times the solvers against references; exit status 1 when a case fails.")
     build = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "release")
@@ -138,35 +172,8 @@ def main():
     if not cases:
         print(f"no case has one of these words in its name: {' '.join(only)}", file=sys.stderr)
         return 1
-    failed = []
     print(f"{'case':38} {'program':10} {'median s':>9} {'spread s':>15} {'peak MiB':>9} {'ratio':>7} {'target':>7}")
-    for case in cases:
-        runs = max(case.get("runs", MIN_RUNS), MIN_RUNS)
-        reference_runs = min(case.get("reference_runs", runs), runs)
-        programs = [resolve(case.get("reference", ["parse_ref"]), args.tools)]
-        for solver in case["solvers"]:
-            program = os.path.join(args.solvers, solver)
-            programs.append([program if os.path.exists(program) else os.path.join(args.tools, solver)])
-        try:
-            ref, *rest = measure(programs, input_file(case, args.tools, args.cache), args.tools, runs, reference_runs)
-        except Failed as e:
-            failed.append(case["name"])
-            print(f"{case['name']:38} FAILED: {e}", flush=True)
-            continue
-        print(f"{case['name']:38} {'reference':10} {spread(ref[0])} {ref[1]:9.1f}", flush=True)
-        for solver, (times, peak, out) in zip(case["solvers"], rest):
-            ratio = min(times) / min(ref[0])
-            faults = []
-            if ratio > case["target"]:
-                faults.append("MISSED")
-            if "max_peak_mib" in case and peak > case["max_peak_mib"]:
-                faults.append(f"PEAK ABOVE {case['max_peak_mib']} MiB")
-            if case.get("same_answer") and out != ref[2]:
-                faults.append("ANSWER DIFFERS")
-            if faults and case["name"] not in failed:
-                failed.append(case["name"])
-            print(f"{'':38} {solver:10} {spread(times)} {peak:9.1f} {ratio:7.3f} {case['target']:7.3f} "
-                  f"{'  '.join(faults) or 'ok'}", flush=True)
+    failed = [case["name"] for case in cases if not bench_case(case, args)]
     print(f"failed: {', '.join(failed)}" if failed else f"all {len(cases)} cases ok")
     return 1 if failed else 0
 
