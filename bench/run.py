@@ -154,7 +154,7 @@ def bench_case(case, args):
 
 def main():
     ap = argparse.ArgumentParser(description="Times the solvers against references; exit status 1 when a case fails.")
-    build = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "release")
+    build = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "release"))
     ap.add_argument("--solvers", default=os.path.join(build, "bin"), help="folder of the solvers")
     ap.add_argument("--tools", default=os.path.join(build, "bench"),
                     help="folder of the generators, references and measure")
