@@ -51,10 +51,14 @@ fuzz-check: build
 install: build
 	cmake --install build/release --prefix $(PREFIX)
 
+MANIFEST = build/release/install_manifest.txt
+
 uninstall:
-	@test -f build/release/install_manifest.txt || { echo "nothing to uninstall: no build/release/install_manifest.txt" >&2; exit 1; }
-	@while IFS= read -r f || [ -n "$$f" ]; do rm -fv -- "$$f"; rmdir -- "$${f%/*}" 2>/dev/null || true; done <build/release/install_manifest.txt
-	@rm -f build/release/install_manifest.txt
+	@test -f $(MANIFEST) || { echo "nothing to uninstall: no $(MANIFEST)" >&2; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	    rm -fv -- "$$f"; rmdir -- "$${f%/*}" 2>/dev/null || true; \
+	done <$(MANIFEST)
+	@rm -f $(MANIFEST)
 
 # Formatting and lint cover the project's own C++ sources; lint uses the compile commands that
 # the release preset exports, with the checks of .clang-tidy, every finding an error.

@@ -35,8 +35,8 @@ class Arguments(harness.SolverTest):
         for prog in harness.SOLVERS:
             for arg in ("somefile", "-", "--helpx", ""):
                 with self.subTest(f"{prog} {arg!r}"):
-                    message = f'{prog}: unexpected argument "{arg}" (the input is read from standard input; see --help)\n'
-                    self.assertEqual(run_with_open_input(prog, arg), (2, b"", message.encode()))
+                    message = f'{prog}: unexpected argument "{arg}" (the input is read from standard input; see --help)'
+                    self.assertEqual(run_with_open_input(prog, arg), (2, b"", (message + "\n").encode()))
 
 
 if __name__ == "__main__":
