@@ -168,7 +168,10 @@ def main():
     names, without = [], []
     args = iter(sys.argv[1:])
     for a in args:
-        (without.append(next(args)) if a == "--without" else names.append(a))
+        if a == "--without":
+            without.append(next(args))
+        else:
+            names.append(a)
     module = sys.modules["__main__"]
     loader = unittest.TestLoader()
     suite = loader.loadTestsFromNames(names, module) if names else loader.loadTestsFromModule(module)
