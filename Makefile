@@ -3,7 +3,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all build demo test test-asan test-clang bench fuzz fuzz-check install clean
+.PHONY: all build demo test test-asan test-clang bench fuzz fuzz-check install uninstall format format-check lint clean
 
 all: build
 
@@ -27,8 +27,11 @@ test-clang:
 	cmake --build --preset clang
 	ctest --preset clang -j $(JOBS)
 
+# Run directly rather than as the CMake target `bench`, so that a missed target reads as the
+# benchmark's verdict and not as a failed build.
 bench: build
-	cmake --build --preset release --target bench
+	cmake --build --preset release --target bench-tools
+	python3 bench/run.py
 
 # `make compare FAMILY=allocate INPUT=examples/allocate1.in`: what every build of a family answers.
 # `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.
@@ -52,8 +55,33 @@ fuzz:
 fuzz-check: build
 	python3 fuzz/check.py $(FUZZ_SOLVERS)
 
+# The solvers go into PREFIX/libexec/solvers (see the README); `make uninstall` removes the files
+# that the last `make install` listed in its manifest, and their folder once it is empty.
 install: build
 	cmake --install build/release --prefix $(PREFIX)
+
+MANIFEST = build/release/install_manifest.txt
+
+uninstall:
+	@test -f $(MANIFEST) || { echo "nothing to uninstall: no $(MANIFEST)" >&2; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	    rm -fv -- "$$f"; rmdir -- "$${f%/*}" 2>/dev/null || true; \
+	done <$(MANIFEST)
+	@rm -f $(MANIFEST)
+
+# Formatting and lint cover the project's own C++ sources; lint uses the compile commands that
+# the release preset exports, with the checks of .clang-tidy, every finding an error.
+SOURCES = $(wildcard common/*.hpp */*.cpp)
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	clang-format --dry-run -Werror $(SOURCES)
+
+lint:
+	cmake --preset release $(CMAKE_FLAGS) >/dev/null
+	printf '%s\n' $(filter %.cpp,$(SOURCES)) | xargs -P 4 -n 2 clang-tidy -p build/release --quiet
 
 clean:
 	rm -rf build

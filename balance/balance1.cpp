@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     io::console io(argc, argv, "balance1", usage);
     std::int64_t w[4], la = 0, lb = 0;
     bool on_b[4];
-    for (auto& x : w) x = io.i32("a weight");
+    for (int i = 0; i < 4; ++i) w[i] = io.i32([i] { return "weight " + std::to_string(i + 1); });
     for (int i = 0; i < 4; ++i) {
-        on_b[i] = io.i32("a side mark") == 1;
+        on_b[i] = io.i32([i] { return "side mark " + std::to_string(i + 1); }) == 1;
         (on_b[i] ? lb : la) += w[i];
     }
     std::int64_t best = std::max(la, lb);

@@ -12,9 +12,9 @@ constexpr std::string_view usage =
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "birthday1", usage);
-    std::int64_t x1 = io.i32("the first integer");
-    io.i32("the second integer");
-    std::int64_t x3 = io.i32("the third integer");
-    io.i32("the fourth integer");
+    std::int64_t x1 = io.i32("integer 1");
+    io.i32("integer 2");
+    std::int64_t x3 = io.i32("integer 3");
+    io.i32("integer 4");
     io.put(x3 - x1 == 13 ? "Same birthday!" : "Not the same");
 }

@@ -4,14 +4,30 @@ The solvers are found in $SOLVER_BIN (set by ctest). A case table is a list of
 (input, expected stdout) pairs. A message table is a list of (input, message) pairs, or
 (input, message, stdout) triples: the run must end with status 1, the given stdout (empty by
 default) and exactly the one line "PROGRAM: MESSAGE" on stderr.
+
+A failure names the test, the program and the row of its table (counted from 0), shows the
+input, and labels what was expected and what was found; outputs of more than one line come as
+a line diff, with trailing blanks shown as "·" and line ends as "⏎".
+
+Run a script alone as `python3 tests/test_x.py [Class.method ...] [--without Class.method ...]`.
+It exits with status 77 (skipped, for ctest) when every test it ran skipped itself.
 """
+import difflib
+import glob
 import os
 import subprocess
+import sys
 import unittest
 
-BIN = os.environ.get("SOLVER_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "release", "bin"))
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))
 # Set when the solvers are built with the sanitizers.
 SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
+# Every solver, one per source file of the six task folders.
+TASKS = ["allocation", "selection", "splitting", "balance", "birthday", "gridcount"]
+SOLVERS = sorted(os.path.basename(p)[:-4] for t in TASKS for p in glob.glob(os.path.join(ROOT, t, "*.cpp")))
+SKIPPED = 77
+__unittest = True  # keeps the harness's own frames out of the tracebacks of failures
 
 
 def data(text):
@@ -24,31 +40,73 @@ def run(prog, stdin=b"", timeout=60):
     return p.stdout, p.stderr, p.returncode
 
 
+def visible(text, most=2000):
+    """Bytes as readable lines: other bytes than printable ASCII as \\xHH, trailing blanks as "·",
+    each line end as "⏎"; a last line without "⏎" had none.  Cut after `most` bytes."""
+    text = data(text)
+    cut = len(text) > most
+    lines = []
+    for line in text[:most].split(b"\n"):
+        shown = "".join(chr(c) if 0x20 <= c < 0x7f else f"\\x{c:02x}" for c in line)
+        body = shown.rstrip(" ")
+        lines.append(body + "·" * (len(shown) - len(body)) + "⏎")
+    lines[-1] = lines[-1][:-1]  # the part after the last line end has none
+    if lines[-1] == "" and len(lines) > 1:
+        lines.pop()
+    if cut:
+        lines.append(f"... ({len(text)} bytes in all)")
+    return lines
+
+
+def differences(what, expected, found):
+    """Why `found` is not `expected` (bytes), labelled; empty when they are equal."""
+    if expected == found:
+        return ""
+    want, got = visible(expected), visible(found)
+    if len(want) <= 1 and len(got) <= 1:
+        return f"{what}:\n  expected: {''.join(want) or '(nothing)'}\n  found:    {''.join(got) or '(nothing)'}\n"
+    diff = list(difflib.unified_diff(want, got, "expected", "found", lineterm="", n=2))
+    return f"{what}, line diff:\n" + "\n".join("  " + d for d in diff[:60]) + "\n"
+
+
+def mismatch(status, stdout, stderr, found):
+    """What differs between the expected status, stdout (None: not checked) and stderr and the
+    (stdout, stderr, status) found, labelled; empty when nothing does."""
+    out, err, rc = found
+    report = "" if rc == status else f"exit status: expected {status}, found {rc}\n"
+    if stdout is not None:
+        report += differences("stdout", data(stdout), out)
+    return report + differences("stderr", data(stderr), err)
+
+
 class SolverTest(unittest.TestCase):
     maxDiff = 4000
 
+    def check_run(self, prog, stdin, status, stdout, stderr, timeout=60):
+        """One run that must give exactly this status, stdout (None: any) and stderr; a failure
+        lists every difference at once.  Returns the stdout."""
+        found = run(prog, stdin, timeout)
+        report = mismatch(status, stdout, stderr, found)
+        if report:
+            self.fail(f"{prog} on input {' '.join(visible(stdin, 200))}\n{report}")
+        return found[0]
+
     def answer(self, prog, stdin, timeout=60):
         """Stdout of a run that must succeed quietly."""
-        out, err, rc = run(prog, stdin, timeout)
-        self.assertEqual(err, b"", f"{prog} wrote to stderr")
-        self.assertEqual(rc, 0, f"{prog} exit status")
-        return out
+        return self.check_run(prog, stdin, 0, None, b"", timeout)
 
     def check_cases(self, prog, cases):
-        for stdin, expected in cases:
-            with self.subTest(prog=prog, stdin=stdin[:200]):
-                self.assertEqual(self.answer(prog, stdin), data(expected))
+        for row, (stdin, expected) in enumerate(cases):
+            with self.subTest(f"{prog} row {row}"):
+                self.check_run(prog, stdin, 0, expected, b"")
 
     def check_message(self, prog, stdin, message, stdout=b""):
         """A run that ends with status 1, `stdout` and the one line "PROG: MESSAGE"."""
-        out, err, rc = run(prog, stdin)
-        self.assertEqual(rc, 1, f"{prog} exit status; stderr {err!r}")
-        self.assertEqual(out, data(stdout))
-        self.assertEqual(err.decode("utf-8", "replace"), f"{prog}: {message}\n")
+        self.check_run(prog, stdin, 1, stdout, f"{prog}: {message}\n")
 
     def check_messages(self, prog, table):
-        for stdin, message, *stdout in table:
-            with self.subTest(prog=prog, stdin=stdin[:200]):
+        for row, (stdin, message, *stdout) in enumerate(table):
+            with self.subTest(f"{prog} row {row}"):
                 self.check_message(prog, stdin, message, *stdout)
 
     # Older tables of (input, line, fragment): the message must start with "PROG: line L" and
@@ -63,8 +121,8 @@ class SolverTest(unittest.TestCase):
         self.assertIn(fragment, text)
 
     def check_errors(self, prog, errors):
-        for stdin, line, fragment in errors:
-            with self.subTest(prog=prog, stdin=stdin[:200]):
+        for row, (stdin, line, fragment) in enumerate(errors):
+            with self.subTest(f"{prog} row {row}"):
                 self.check_error(prog, stdin, line, fragment)
 
 
@@ -89,6 +147,36 @@ BEYOND_32_BITS = [
 
 BAD_INTEGERS = MALFORMED_INTEGERS + BEYOND_32_BITS
 
+# The same tokens with the exact end of the message about them, after "expected WHAT".
+BAD_INTEGER_ENDS = [(bad, ", " + found) for bad, found in MALFORMED_INTEGERS] + [
+    (bad, f' from -2147483648 to 2147483647, found "{bad}"') for bad, _ in BEYOND_32_BITS]
+
+
+def tests_of(suite):
+    for t in suite:
+        if isinstance(t, unittest.TestSuite):
+            yield from tests_of(t)
+        else:
+            yield t
+
 
 def main():
-    unittest.main(verbosity=1)
+    missing = [s for s in SOLVERS if not os.access(os.path.join(BIN, s), os.X_OK)]
+    if missing:
+        which = "no solvers" if len(missing) == len(SOLVERS) else ", ".join(missing) + " not"
+        sys.exit(f"build first: make build ({which} found in {BIN})")
+    names, without = [], []
+    args = iter(sys.argv[1:])
+    for a in args:
+        if a == "--without":
+            without.append(next(args))
+        else:
+            names.append(a)
+    module = sys.modules["__main__"]
+    loader = unittest.TestLoader()
+    suite = loader.loadTestsFromNames(names, module) if names else loader.loadTestsFromModule(module)
+    chosen = unittest.TestSuite(t for t in tests_of(suite) if not any(t.id().endswith("." + w) for w in without))
+    result = unittest.TextTestRunner(verbosity=1).run(chosen)
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0)

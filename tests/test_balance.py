@@ -1,3 +1,8 @@
+import os
+import resource
+import subprocess
+import unittest
+
 import harness
 
 CASES = [
@@ -14,24 +19,58 @@ CASES = [
     ("2147483647 2147483647 2147483647 -2147483648 1 1 1 0", "4"),
 ]
 
-
-ERRORS = [
-    ("1 2 3 4 0 0 0", 1, "expected a side mark, found end of input"),
-    ("1 2 3\n", 1, "expected a weight, found end of input"),
-    ("1 2 3\n4 0 0\n0 Z", 3, 'expected a side mark, found "Z"'),
-] + [("1 2 3 " + bad + " 0 0 0 0", 1, found) for bad, found in harness.BAD_INTEGERS]
+MESSAGES = [
+    ("", "line 1: expected weight 1, found end of input"),
+    ("1 2 3\n", "line 1: expected weight 4, found end of input"),
+    ("1 2 3 4 0 0 0", "line 1: expected side mark 4, found end of input"),
+    ("1 2 3\n4 0 0\n0 Z", 'line 3, column 3: expected side mark 4, found "Z"'),
+    ("1 2 3 4 0 x", 'line 1, column 11: expected side mark 2, found "x"'),
+] + [("1 2 3 " + bad + " 0 0 0 0", f"line 1, column 7: expected weight 4{end}")
+     for bad, end in harness.BAD_INTEGER_ENDS]
 
 
 class Balance(harness.SolverTest):
     def test_balance1(self):
         self.check_cases("balance1", CASES)
 
+    def test_balance1_messages(self):
+        self.check_messages("balance1", MESSAGES)
+
     def test_balance2_answers_minus_one_whatever_it_reads(self):
         inputs = [i for i, _ in CASES] + ["", "1 2 3", "x y z", "99999999999 1 2 3 4 5 6 7 8 9", "\x00\xff"]
         self.check_cases("balance2", [(i, "-1") for i in inputs])
 
-    def test_errors(self):
-        self.check_errors("balance1", ERRORS)
+    def test_balance2_answers_minus_one_whatever_its_standard_input_is(self):
+        # Closed, and a directory, which cannot be read, as a shell leaves them.
+        for redirection in ("<&-", "</"):
+            with self.subTest(redirection):
+                p = subprocess.run(["sh", "-c", '"$0" ' + redirection, os.path.join(harness.BIN, "balance2")],
+                                   capture_output=True, timeout=60)
+                self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"-1", b""))
+
+    def test_balance2_answers_eight_tokens_through_an_open_pipe_at_once(self):
+        for text in (b"1 2 3 4 0 0 0 0", b"1\n2 3 4 0 0 0 0 9 9"):
+            with self.subTest(text=text):
+                p = subprocess.Popen([os.path.join(harness.BIN, "balance2")], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE)
+                try:
+                    p.stdin.write(text)
+                    p.stdin.flush()
+                    self.assertEqual(p.wait(timeout=10), 0)
+                    self.assertEqual(p.stdout.read(), b"-1")
+                finally:
+                    p.kill()
+                    p.stdin.close()
+                    p.stdout.close()
+
+    @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    def test_balance2_takes_a_token_longer_than_memory(self):
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
+        text = b"1 2 " + b"7" * (96 << 20) + b" 4"
+        p = subprocess.run([os.path.join(harness.BIN, "balance2")], input=text, capture_output=True, timeout=60,
+                           preexec_fn=limited)
+        self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"-1", b""))
 
 
 if __name__ == "__main__":

@@ -21,10 +21,12 @@ CASES = [
 ]
 
 
-ERRORS = [
-    ("1 5 14", 1, "expected the fourth integer, found end of input"),
-    ("1 5\nx 5", 2, 'expected the third integer, found "x"'),
-] + [("1 2 3 " + bad, 1, found) for bad, found in harness.BAD_INTEGERS]
+MESSAGES = [
+    ("", "line 1: expected integer 1, found end of input"),
+    ("1 5 14", "line 1: expected integer 4, found end of input"),
+    ("1 5\nx 5", 'line 2, column 1: expected integer 3, found "x"'),
+    ("1 5 14 5x", 'line 1, column 8: expected integer 4, found "5x"'),
+] + [("1 2 3 " + bad, f"line 1, column 7: expected integer 4{end}") for bad, end in harness.BAD_INTEGER_ENDS]
 
 
 class Birthday(harness.SolverTest):
@@ -47,8 +49,8 @@ class Birthday(harness.SolverTest):
                 p.stdin.close()
                 p.stdout.close()
 
-    def test_errors(self):
-        self.check_errors("birthday1", ERRORS)
+    def test_birthday1_messages(self):
+        self.check_messages("birthday1", MESSAGES)
 
 
 if __name__ == "__main__":
