@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -85,7 +86,7 @@ public:
     // Handles the command line first (arguments(), above), then sets up the buffers.
     console(int argc, char** argv, const char* program, std::string_view usage)
         : prog((arguments(argc, argv, program, usage), program)),
-          in(std::make_unique_for_overwrite<char[]>(chunk + pad)),
+          store(input_buffer(chunk)), in(store.get() + front),
           blanks(std::make_unique_for_overwrite<std::uint64_t[]>(chunk / 64 + pad / 64)),
           ends(std::make_unique_for_overwrite<std::uint64_t[]>(chunk / 64 + pad / 64)),
           out(std::make_unique_for_overwrite<char[]>(chunk)) {
@@ -200,6 +201,13 @@ private:
     // is made of whole blocks and an 8-byte load at any token stays in the buffer; one more
     // word of the map.
     static constexpr std::size_t pad = 2 * 64;
+    // Blanks before the input, so that the last 16 bytes of any token can be loaded.
+    static constexpr std::size_t front = 16;
+    static std::unique_ptr<char[]> input_buffer(std::size_t capacity) {
+        auto b = std::make_unique_for_overwrite<char[]>(front + capacity + pad);
+        std::memset(b.get(), ' ', front);
+        return b;
+    }
 
     static constexpr bool is_blank(char c) {
         return c == ' ' || (static_cast<unsigned char>(c) >= '\t' && static_cast<unsigned char>(c) <= '\r');
@@ -250,58 +258,61 @@ private:
     bool advance() {
         while ((block + 1) * 64 < len) {
             ++block;
-            blank = blanks[block];
+            blank = blank_next;
+            blank_next = blanks[block + 1];
             starts = starts_in(block);
             if (starts) return true;
         }
         return false;
     }
-    void settle() {
-        pos = starts ? block * 64 + static_cast<std::size_t>(std::countr_zero(starts)) : std::min(block * 64 + 64, len);
-    }
     void resync(std::size_t at) {
         block = at / 64;
         blank = blanks[block];
+        blank_next = blanks[block + 1];
         starts = starts_in(block) & ~std::uint64_t(0) << at % 64;
     }
+    void settle() {
+        if (starts) {
+            pos = block * 64 + static_cast<std::size_t>(std::countr_zero(starts));
+        } else {
+            pos = std::min(block * 64 + 64, len);
+            if (!(blank >> 63)) pos = token_end(pos);  // behind the rest of the last token read
+        }
+    }
 
-    // The next token if it lies wholly in the buffer with a blank behind it, not yet taken.
+    // The next token if it is shorter than 64 bytes and lies wholly in the buffer with a blank
+    // behind it, not yet taken.
     bool peek(std::string_view& t) {
         if (starts == 0 && !advance()) return false;
         auto off = static_cast<unsigned>(std::countr_zero(starts));
-        std::size_t s = block * 64 + off;
-        auto n = static_cast<std::size_t>(std::countr_zero(blank >> off));
-        if (off + n >= 64) {  // it runs on into the next block
-            std::size_t e = token_end(s);
-            if (e == len) return false;
-            n = e - s;
-        }
-        t = std::string_view(in.get() + s, n);
+        std::uint64_t behind = blank >> off | blank_next << 1 << (63 - off);
+        if (behind == 0) return false;
+        t = std::string_view(in + block * 64 + off, static_cast<std::size_t>(std::countr_zero(behind)));
         return true;
     }
     std::string_view take(std::string_view t) {
         last = t;
-        auto e = static_cast<std::size_t>(t.data() + t.size() - in.get());
-        if (e < block * 64 + 64) starts &= starts - 1;
-        else resync(e);
+        starts &= starts - 1;
         return t;
     }
 
     // Maps in[mapped, len) and the padding behind it.
     void map() {
         std::size_t first = mapped / 64, last_block = len / 64;
-        std::memset(in.get() + len, ' ', (last_block + 1) * 64 + 8 - len);
-        map_blocks(in.get() + first * 64, last_block + 1 - first, blanks.get() + first, ends.get() + first);
+        std::memset(in + len, ' ', (last_block + 1) * 64 + 8 - len);
+        newlines -= static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
+        newlines += map_blocks(in + first * 64, last_block + 1 - first, blanks.get() + first, ends.get() + first);
         blanks[last_block] &= (std::uint64_t(1) << len % 64) - 1;
         blanks[last_block + 1] = 0;
         mapped = len;
     }
 
-    // The number of line ends in in[0, at).
+    // The number of line ends in in[0, at), counted back from the end of the mapped input:
+    // what is asked about lies near it.
     std::uint64_t line_ends_before(std::size_t at) const {
-        std::uint64_t n = 0;
-        for (std::size_t b = 0; b < at / 64; ++b) n += static_cast<std::uint64_t>(std::popcount(ends[b]));
-        return n + static_cast<std::uint64_t>(std::popcount(ends[at / 64] & ((std::uint64_t(1) << at % 64) - 1)));
+        std::uint64_t after = static_cast<std::uint64_t>(std::popcount(ends[at / 64] >> at % 64));
+        for (std::size_t b = at / 64 + 1; b <= mapped / 64; ++b) after += static_cast<std::uint64_t>(std::popcount(ends[b]));
+        return newlines - after;
     }
     // The place of the last line end in in[0, at), if there is one.
     std::optional<std::size_t> last_line_end(std::size_t at) const {
@@ -312,10 +323,12 @@ private:
         }
     }
 
-    // Each maps `blocks` 64-byte blocks from p: the bits of their blanks and of their line ends.
-    using mapper = void (*)(const char* p, std::size_t blocks, std::uint64_t* blank, std::uint64_t* end);
+    // Each maps `blocks` 64-byte blocks from p, the bits of their blanks and of their line
+    // ends, and returns the number of line ends.
+    using mapper = std::uint64_t (*)(const char* p, std::size_t blocks, std::uint64_t* blank, std::uint64_t* end);
 
-    static void map_portable(const char* p, std::size_t blocks, std::uint64_t* blank, std::uint64_t* end) {
+    static std::uint64_t map_portable(const char* p, std::size_t blocks, std::uint64_t* blank, std::uint64_t* end) {
+        std::uint64_t lines = 0;
         for (std::size_t b = 0; b < blocks; ++b, p += 64) {
             std::uint64_t is = 0, ends = 0;
             for (unsigned j = 0; j < 64; ++j) {
@@ -324,14 +337,17 @@ private:
             }
             blank[b] = is;
             end[b] = ends;
+            lines += static_cast<std::uint64_t>(std::popcount(ends));
         }
+        return lines;
     }
 
 #if defined(__x86_64__) || defined(__i386__)
     // A byte is a blank exactly when the table entry for its low four bits is the byte itself
     // (a byte with its high bit set looks up 0).
-    [[gnu::target("avx2")]] static void map_avx2(const char* p, std::size_t blocks, std::uint64_t* blank,
-                                                 std::uint64_t* end) {
+    [[gnu::target("avx2,popcnt")]] static std::uint64_t map_avx2(const char* p, std::size_t blocks,
+                                                                  std::uint64_t* blank, std::uint64_t* end) {
+        std::uint64_t lines = 0;
         const __m256i table = _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0,
                                                ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0);
         const __m256i newline = _mm256_set1_epi8('\n');
@@ -346,7 +362,9 @@ private:
             }
             blank[b] = is;
             end[b] = ends;
+            lines += static_cast<std::uint64_t>(std::popcount(ends));
         }
+        return lines;
     }
 #endif
 
@@ -354,7 +372,7 @@ private:
         const char* portable = std::getenv("IO_PORTABLE");
         if (portable && std::string_view(portable) == "1") return map_portable;
 #if defined(__x86_64__) || defined(__i386__)
-        if (__builtin_cpu_supports("avx2")) return map_avx2;
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return map_avx2;
 #endif
         return map_portable;
     }
@@ -362,45 +380,49 @@ private:
 
     // ---- Reading tokens ----
 
-    // The value of the n (1 to 8) decimal digits at p, all 8 at once; false if one of the n
-    // bytes is not a digit.
-    static bool eight_digits(const char* p, std::size_t n, std::uint64_t& value) {
+    // The value of the 8 bytes just before `end` read as decimal digits, all at once, where
+    // `digits` has the bits of the bytes that hold digits (the rest read as 0); `bad` gets a
+    // high bit set in a byte that is not a digit.
+    static std::uint64_t digits_before(const char* end, std::uint64_t digits, std::uint64_t& bad) {
         std::uint64_t w;
-        std::memcpy(&w, p, 8);
+        std::memcpy(&w, end - 8, 8);
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-        // The n bytes to the top, the first digit lowest, and '0's below them.
-        unsigned shift = 8 * static_cast<unsigned>(8 - n);
-        w = w << shift | (0x3030303030303030 & ((std::uint64_t(1) << shift) - 1));
-        // A digit's high four bits are 3, and stay 3 when 6 is added.
-        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0;
-        if (((w & high) | ((w + 0x0606060606060606) & high) >> 4) != 0x3333333333333333) return false;
-        w -= 0x3030303030303030;
-        w = w * 10 + (w >> 8);  // pairs of digits in the even bytes
-        value = ((w & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
-                 ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >> 32;
-        return true;
+        w = (w ^ 0x3030303030303030) & digits;        // a digit's byte is now its value
+        bad |= (w + 0x7676767676767676) | w;          // and only a value above 9 sets a high bit
+        w = w * 10 + (w >> 8);                        // pairs of digits in the even bytes
+        return ((w & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
+                ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >> 32;
     }
 
-    // The value of a plain integer token of up to 19 digits; false for anything else.
+    // groups[n][g]: the bytes of the g-th group of 8 from the end that hold the digits of an
+    // n-digit number.
+    static constexpr auto groups = [] {
+        std::array<std::array<std::uint64_t, 3>, 20> t{};
+        for (std::size_t n = 1; n < t.size(); ++n)
+            for (std::size_t g = 0; g < 3 && n > 8 * g; ++g)
+                t[n][g] = ~std::uint64_t(0) << 8 * (8 - std::min<std::size_t>(n - 8 * g, 8));
+        return t;
+    }();
+
+    // The value of a plain integer token of up to 19 digits; false for anything else.  Up to
+    // 16 digits are read as two groups of 8 from the token's end, whatever its length, so that
+    // no branch depends on it.
     static bool plain_integer(std::string_view t, std::int64_t& v) {
         const char* p = t.data();
+        const char* end = p + t.size();
         unsigned first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
         if (t.size() == 1 && first <= 9) {  // the commonest token of all, at 1.3x the speed this way
             v = first;
             return true;
         }
         bool neg = p[0] == '-';
-        std::size_t sign = neg || p[0] == '+';
-        std::size_t digits = t.size() - sign;
+        std::size_t digits = t.size() - (neg | (p[0] == '+'));
         if (digits - 1 >= 19) return false;  // none, or so many that the value may not fit
-        std::size_t head = (digits - 1) % 8 + 1;
-        std::uint64_t m, next8;
-        if (!eight_digits(p + sign, head, m)) return false;
-        for (const char* q = p + sign + head; q != p + t.size(); q += 8) {
-            if (!eight_digits(q, 8, next8)) return false;
-            m = m * 100000000 + next8;
-        }
-        if (m > (std::uint64_t(1) << 63) - !neg) return false;
+        const auto& group = groups[digits];
+        std::uint64_t bad = 0;
+        std::uint64_t m = digits_before(end - 8, group[1], bad) * 100000000 + digits_before(end, group[0], bad);
+        if (digits > 16) m += digits_before(end - 16, group[2], bad) * 10000000000000000;
+        if ((bad & 0x8080808080808080) || m > (std::uint64_t(1) << 63) - !neg) return false;
         v = neg ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m);
         return true;
     }
@@ -457,17 +479,17 @@ private:
             digits += end - pos;
             if (crossed) {
                 std::size_t n = std::min(sizeof kept - last.size(), end - pos);
-                std::memcpy(kept + last.size(), in.get() + pos, n);
+                std::memcpy(kept + last.size(), in + pos, n);
                 last = std::string_view(kept, last.size() + n);
             }
             pos = end;
             if (end < len || eof) break;
-            if (!crossed) last = std::string_view(in.get() + start, len - start);
+            if (!crossed) last = std::string_view(in + start, len - start);
             crossed = true;
             drop(len);  // keeps `last`
             if (!refill()) break;
         }
-        if (!crossed) last = std::string_view(in.get() + start, pos - start);
+        if (!crossed) last = std::string_view(in + start, pos - start);
         if (malformed || digits == 0) return number::malformed;
         if (big || m > (std::uint64_t(1) << 63) - !neg) return number::too_big;
         v = neg ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m);
@@ -513,16 +535,17 @@ private:
             if (len == capacity) grow();
             if (!refill()) break;
         }
-        last = std::string_view(in.get() + start, pos - start);
+        last = std::string_view(in + start, pos - start);
         return true;
     }
 
     // A word as long as the buffer: doubles it (the new-handler covers failure).
     void grow() {
         capacity *= 2;
-        auto wider = std::make_unique_for_overwrite<char[]>(capacity + pad);
-        std::memcpy(wider.get(), in.get(), len);
-        in = std::move(wider);
+        auto wider = input_buffer(capacity);
+        std::memcpy(wider.get() + front, in, len);
+        store = std::move(wider);
+        in = store.get() + front;
         blanks = std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + pad / 64);
         ends = std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + pad / 64);
     }
@@ -530,11 +553,12 @@ private:
     // Lets in[0, count) go and moves the rest to the front.  Before that: keeps the last token
     // if it is there, counts the lines, and notes where the line of in[count] starts.
     void drop(std::size_t count) {
-        if (last.data() != kept && last.data() < in.get() + count) keep_last();
+        if (last.data() != kept && last.data() < in + count) keep_last();
         if (auto nl = last_line_end(count)) line_start = base + *nl + 1;
         line += line_ends_before(count);
+        newlines = 0;
         base += count;
-        std::memmove(in.get(), in.get() + count, len - count);
+        std::memmove(in, in + count, len - count);
         len -= count;
         pos -= count;
         mapped = 0;
@@ -547,7 +571,7 @@ private:
         if (!eof) {
             flush();
             for (;;) {
-                ssize_t r = ::read(0, in.get() + len, capacity - len);
+                ssize_t r = ::read(0, in + len, capacity - len);
                 if (r > 0) {
                     len += static_cast<std::size_t>(r);
                     last_byte = in[len - 1];
@@ -575,7 +599,7 @@ private:
     // in that line.
     place_in_input place() const {
         if (last.data() == kept) return {kept_line, kept_column};
-        auto at = static_cast<std::size_t>(last.data() - in.get());
+        auto at = static_cast<std::size_t>(last.data() - in);
         auto nl = last_line_end(at);
         return {line + line_ends_before(at), nl ? at - *nl : base + at - line_start + 1};
     }
@@ -671,15 +695,16 @@ private:
 
     const char* prog;
     // Neither buffer is zero-filled: a short run touches only the pages it uses.
-    std::unique_ptr<char[]> in;  // in[pos, len) is unread input, in[0, mapped) is in the map
+    std::unique_ptr<char[]> store;
+    char* in;  // in[pos, len) is unread input, in[0, mapped) is in the map
     std::unique_ptr<std::uint64_t[]> blanks, ends;  // the blank map, and its line ends
     std::size_t capacity = chunk;
     std::size_t pos = 0, len = 0, mapped = 0;
     std::size_t block = 0;
-    std::uint64_t blank = 0, starts = 0;
+    std::uint64_t blank = 0, blank_next = 0, starts = 0;
     bool eof = false, ended = false;
     char last_byte = 0;
-    std::uint64_t line = 1;                  // the line of in[0]
+    std::uint64_t line = 1, newlines = 0;    // the line of in[0]; the line ends in in[0, mapped)
     std::uint64_t base = 0, line_start = 0;  // input offsets of in[0] and of the line it is in
     // The last token read, in the buffer or, once it has left, its first bytes in `kept`.
     char kept[quoted + 1];
