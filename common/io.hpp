@@ -258,6 +258,7 @@ private:
     bool advance() {
         while ((block + 1) * 64 < len) {
             ++block;
+            block_at += 64;
             blank = blank_next;
             blank_next = blanks[block + 1];
             starts = starts_in(block);
@@ -267,6 +268,7 @@ private:
     }
     void resync(std::size_t at) {
         block = at / 64;
+        block_at = in + block * 64;
         blank = blanks[block];
         blank_next = blanks[block + 1];
         starts = starts_in(block) & ~std::uint64_t(0) << at % 64;
@@ -287,7 +289,7 @@ private:
         auto off = static_cast<unsigned>(std::countr_zero(starts));
         std::uint64_t behind = blank >> off | blank_next << 1 << (63 - off);
         if (behind == 0) return false;
-        t = std::string_view(in + block * 64 + off, static_cast<std::size_t>(std::countr_zero(behind)));
+        t = std::string_view(block_at + off, static_cast<std::size_t>(std::countr_zero(behind)));
         return true;
     }
     std::string_view take(std::string_view t) {
@@ -327,13 +329,26 @@ private:
     // ends, and returns the number of line ends.
     using mapper = std::uint64_t (*)(const char* p, std::size_t blocks, std::uint64_t* blank, std::uint64_t* end);
 
+    // Eight bytes at a time in plain 64-bit arithmetic, each test setting a byte's high bit
+    // with no carry into the next byte.
     static std::uint64_t map_portable(const char* p, std::size_t blocks, std::uint64_t* blank, std::uint64_t* end) {
+        constexpr std::uint64_t ones = 0x0101010101010101, high = 0x80 * ones, low = 0x7F * ones;
+        auto equal = [](std::uint64_t x, unsigned char c) {
+            std::uint64_t y = x ^ (c * ones);
+            return ~(((y & low) + low) | y) & high;
+        };
+        auto gather = [](std::uint64_t h) { return (h >> 7) * 0x0102040810204080 >> 56; };  // first byte lowest
         std::uint64_t lines = 0;
         for (std::size_t b = 0; b < blocks; ++b, p += 64) {
             std::uint64_t is = 0, ends = 0;
-            for (unsigned j = 0; j < 64; ++j) {
-                is |= std::uint64_t{is_blank(p[j])} << j;
-                ends |= std::uint64_t{p[j] == '\n'} << j;
+            for (unsigned k = 0; k < 8; ++k) {
+                std::uint64_t x;
+                std::memcpy(&x, p + 8 * k, 8);
+                if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+                std::uint64_t t = x & low;  // '\t' to '\r': t from 9 to 13, and no high bit in x
+                std::uint64_t control = (t + (0x80 - '\t') * ones) & ((0x80 + '\r') * ones - t) & ~x & high;
+                is |= gather(equal(x, ' ') | control) << 8 * k;
+                ends |= gather(equal(x, '\n')) << 8 * k;
             }
             blank[b] = is;
             end[b] = ends;
@@ -701,6 +716,7 @@ private:
     std::size_t capacity = chunk;
     std::size_t pos = 0, len = 0, mapped = 0;
     std::size_t block = 0;
+    const char* block_at = nullptr;  // in + 64 * block
     std::uint64_t blank = 0, blank_next = 0, starts = 0;
     bool eof = false, ended = false;
     char last_byte = 0;
