@@ -209,10 +209,6 @@ private:
         return b;
     }
 
-    static constexpr bool is_blank(char c) {
-        return c == ' ' || (static_cast<unsigned char>(c) >= '\t' && static_cast<unsigned char>(c) <= '\r');
-    }
-
     // ---- The blank map ----
     //
     // Bit j % 64 of blanks[j / 64] tells whether in[j] is a blank; bits at and after len are
