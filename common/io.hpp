@@ -12,8 +12,8 @@
 // static pointer to itself for that handler, so there is one console per process.
 //
 // Cost: O(1) amortised per input byte.  Memory: the two buffers (1 MiB each, touched only as
-// far as used), the input's blank map (1/64 of its buffer) and the longest word; an integer
-// takes O(1) memory however long its token is.
+// far as used), the maps of the input's blanks and line ends (1/32 of its buffer) and the
+// longest word; an integer takes O(1) memory however long its token is.
 #pragma once
 
 #include <unistd.h>
@@ -91,6 +91,7 @@ public:
           ends(std::make_unique_for_overwrite<std::uint64_t[]>(chunk / 64 + pad / 64)),
           out(std::make_unique_for_overwrite<char[]>(chunk)) {
         map();
+        resync(0);
         active = this;
         std::set_new_handler([] { active->fail_at("not enough memory for the input", false); });
     }
@@ -222,9 +223,10 @@ private:
     // replaced, and at 1.2x on one-digit tokens (portable map: 1.6x and 1.1x).  IO_PORTABLE=1
     // in the environment makes the map without vector instructions.
     //
-    // The cache (block, blank, starts) stands for pos: every token that starts before the
-    // lowest bit of `starts`, in `block`, has been read, and only blanks lie between it and
-    // the last token read.  The slow paths settle() pos from it and resync() it afterwards.
+    // The fast paths keep no pos: the current block and its token starts not yet read stand
+    // for it (every token that starts before the lowest bit of `starts` has been read, and
+    // only blanks lie between the last one and that bit).  The slow paths settle() pos from
+    // them first and resync() them from pos afterwards.
 
     // The blank bits of in[i, i + 64), bit 0 for in[i] (i <= len).
     std::uint64_t window(std::size_t i) const {
@@ -298,7 +300,7 @@ private:
     void map() {
         std::size_t first = mapped / 64, last_block = len / 64;
         std::memset(in + len, ' ', (last_block + 1) * 64 + 8 - len);
-        newlines -= static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
+        if (mapped % 64) newlines -= static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
         newlines += map_blocks(in + first * 64, last_block + 1 - first, blanks.get() + first, ends.get() + first);
         blanks[last_block] &= (std::uint64_t(1) << len % 64) - 1;
         blanks[last_block + 1] = 0;
@@ -432,8 +434,11 @@ private:
         const auto& group = groups[digits];
         std::uint64_t bad = 0;
         std::uint64_t m = digits_before(end - 8, group[1], bad) * 100000000 + digits_before(end, group[0], bad);
-        if (digits > 16) m += digits_before(end - 16, group[2], bad) * 10000000000000000;
-        if ((bad & 0x8080808080808080) || m > (std::uint64_t(1) << 63) - !neg) return false;
+        if (digits > 16) {  // only then may the value not fit
+            m += digits_before(end - 16, group[2], bad) * 10000000000000000;
+            if (m > (std::uint64_t(1) << 63) - !neg) return false;
+        }
+        if (bad & 0x8080808080808080) return false;
         v = neg ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m);
         return true;
     }
