@@ -386,6 +386,7 @@ private:
         const char* portable = std::getenv("IO_PORTABLE");
         if (portable && std::string_view(portable) == "1") return map_portable;
 #if defined(__x86_64__) || defined(__i386__)
+        __builtin_cpu_init();  // called from a static initialiser, perhaps before the detection has run
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return map_avx2;
 #endif
         return map_portable;
