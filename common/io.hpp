@@ -492,7 +492,8 @@ private:
             for (std::size_t i = pos; i < end; ++i) {
                 unsigned d = static_cast<unsigned char>(in[i]) - unsigned{'0'};
                 malformed |= d > 9;
-                big |= __builtin_mul_overflow(m, 10u, &m) | __builtin_add_overflow(m, d, &m);
+                big |= __builtin_mul_overflow(m, 10u, &m);
+                big |= __builtin_add_overflow(m, d, &m);
             }
             digits += end - pos;
             if (crossed) {
