@@ -11,8 +11,8 @@ constexpr std::string_view usage =
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "gridcount", usage);
-    std::int64_t x = io.i32("an integer x");
-    std::int64_t y = io.i32("an integer y");
+    std::int64_t x = io.i32("integer x");
+    std::int64_t y = io.i32("integer y");
     io.put((x - 1) * (y - 1) + 1);
     io.put('\n');
 }

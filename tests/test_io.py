@@ -1,0 +1,195 @@
+"""The input and output layer that the solvers share, seen through them: tokens across reads
+and across the reader's 1 MiB chunks, integers of any length, the exact form of a message, the
+answers written before an error, and failed reads and writes.
+
+Messages of other solvers are matched with their `what` left open (`.+`), so that these tests
+pin what the layer writes (place, range, quoted token) and not each solver's wording.
+"""
+import os
+import random
+import re
+import resource
+import subprocess
+import tempfile
+import unittest
+
+import harness
+
+CHUNK = 1 << 20
+# Each run is made twice: on the vector path where the processor has one, and on the portable
+# path.  (IO_PORTABLE=1 in the environment of the whole suite runs everything on the latter.)
+PATHS = ({}, {"IO_PORTABLE": "1"})
+
+
+def run(prog, stdin, env=None, from_file=False, preexec_fn=None):
+    """(stdout, stderr, status) of one run; from_file gives the input as a regular file, so that
+    every read but the last fills the reader's whole chunk."""
+    env = dict(os.environ, **(env or {}))
+    cmd = [os.path.join(harness.BIN, prog)]
+    if not from_file:
+        p = subprocess.run(cmd, input=harness.data(stdin), capture_output=True, env=env, timeout=120,
+                           preexec_fn=preexec_fn)
+        return p.stdout, p.stderr, p.returncode
+    with tempfile.TemporaryFile() as f:
+        f.write(harness.data(stdin))
+        f.seek(0)
+        p = subprocess.run(cmd, stdin=f, capture_output=True, env=env, timeout=120, preexec_fn=preexec_fn)
+    return p.stdout, p.stderr, p.returncode
+
+
+def memory_limited(megabytes):
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+
+
+class Layer(harness.SolverTest):
+    def check_everywhere(self, prog, stdin, stdout, message=None):
+        """The same stdout (and, if given, the one stderr line matching `message`, status 1) on
+        both paths, through a pipe and from a file."""
+        for env in PATHS:
+            for from_file in (False, True):
+                with self.subTest(prog=prog, env=env, from_file=from_file, stdin=harness.data(stdin)[:80]):
+                    out, err, rc = run(prog, stdin, env, from_file)
+                    self.assertEqual(out, harness.data(stdout))
+                    if message is None:
+                        self.assertEqual((err, rc), (b"", 0))
+                    else:
+                        self.assertEqual(rc, 1)
+                        self.assertRegex(err.decode("utf-8", "replace"), f"^{prog}: {message}\n\\Z")
+
+    def test_tokens_across_chunks(self):
+        # Blanks and tokens across the chunk boundary, runs of blanks longer than a chunk, and
+        # numbers longer than a chunk (leading zeros are valid at any length).
+        for stdin, stdout in [
+            (" " * (CHUNK - 2) + "123 4", "367\n"),
+            (" " * (CHUNK - 1) + "3" + "\t" * CHUNK + "4", "7\n"),
+            (" " * CHUNK + "3\n" + "\t" * CHUNK + "4", "7\n"),
+            ("0" * 3000000 + "3 4", "7\n"),
+            ("3 " + "0" * (CHUNK - 2) + "4", "7\n"),
+            ("-" + "0" * CHUNK + "1 -2", "7\n"),
+        ]:
+            self.check_everywhere("gridcount", stdin, stdout)
+
+    def test_messages_across_chunks(self):
+        # The token starts 4 bytes before the chunk boundary: its place and its first 40 bytes
+        # come from two buffers.  Line ends before it count, as do those of a huge blank run.
+        start = "\n" + " " * (CHUNK - 5)
+        column = CHUNK - 4
+        nines = "9" * 40 + "..."
+        for stdin, message in [
+            (start + "9" * 100 + " 1", f'line 2, column {column}: expected integer x from -2147483648 to '
+                                       f'2147483647, found "{nines}"'),
+            (start + "9" * 60 + "x 1", f'line 2, column {column}: expected integer x, found "{nines}"'),
+            (start + "123456789x", f'line 2, column {column}: expected integer x, found "123456789x"'),
+            ("\n" * 3000000 + "5 " + "9" * 3000000, 'line 3000001, column 3: expected integer y from '
+                                                    f'-2147483648 to 2147483647, found "{nines}"'),
+            ("1\n" + " \n" * CHUNK, f"line {CHUNK + 1}: expected integer y, found end of input"),
+        ]:
+            self.check_everywhere("gridcount", stdin, "", re.escape(message))
+
+    def test_token_cut_in_message(self):
+        # 40 bytes are quoted whole; beyond that the quote is cut and ends with "...".  An
+        # escaped byte counts as one.
+        self.check_messages("gridcount", [
+            ("1 " + "x" * 40, 'line 1, column 3: expected integer y, found "' + "x" * 40 + '"'),
+            ("1 " + "x" * 41, 'line 1, column 3: expected integer y, found "' + "x" * 40 + '..."'),
+            ("1 " + "\x01" * 41, 'line 1, column 3: expected integer y, found "' + "\\x01" * 40 + '..."'),
+            ("1 +" + "9" * 80, 'line 1, column 3: expected integer y from -2147483648 to 2147483647, found "+'
+                               + "9" * 39 + '..."'),
+        ])
+
+    def test_64_bit_edges_followed_by_a_blank(self):
+        # Every digit count up to 19 is read in one piece: just in range is taken, just out of
+        # range refused, whether a blank or the end of the input follows.
+        for end in (" ", "\n", ""):
+            for v in ("9223372036854775807", "-9223372036854775808", "+0009223372036854775807"):
+                self.check_everywhere("split", f"1 1 {v}{end}", f"{int(v)}\n")
+            for v in ("9223372036854775808", "-9223372036854775809", "18446744073709551616", "99999999999999999999"):
+                self.check_everywhere("split", f"1 1 {v}{end}", "", f'line 1, column 5: expected .+ from '
+                                      f'-9223372036854775808 to 9223372036854775807, found "{v}"')
+            self.check_everywhere("split", f"1 9223372036854775808{end or ' '}5", "", 'line 1, column 3: expected .+ '
+                                  'from 1 to 9223372036854775807, found "9223372036854775808"')
+
+    def test_answers_before_an_error_at_the_end(self):
+        # Input that ends without a line end, one olympiad name short: the answers to the names
+        # given are written first, then the message, also when the last name needs a read of
+        # its own to end.
+        for names in ("IOI EGOI", "IOI " + "x" * 100, "IOI\n" + "JBOI" * (CHUNK // 4)):
+            given = names.split()
+            stdin = f"0 {len(given) + 1} {names}"
+            stdout = "".join(f"{n}\n\n" for n in given)
+            self.check_everywhere("select1", stdin, stdout, "line [0-9]+: expected .+, found end of input")
+
+    def test_long_words_are_compared_whole(self):
+        # Two item names longer than the buffer that differ only in their last byte, and a
+        # request for the second.
+        a, b = "a" * 3000000 + "1", "a" * 3000000 + "2"
+        self.check_everywhere("allocate1", f"1 2 {a} {b} 5 5 1 1 {b}\n", "5 4 \n0 0 \n")
+
+    def test_random_tables_on_both_paths(self):
+        # A table of every kind of integer token between every kind of blank run, some runs
+        # longer than a 64-byte block, with item names of bytes that are not blanks: the
+        # table comes back as read.  Then one malformed count: its line and column.
+        rng = random.Random(12)
+        blanks = [" ", "\t", "\n", "\v", "\f", "\r"]
+        n, m = 300, 200
+        names = [bytes(rng.choice([*range(0, 9), *range(14, 32), *range(33, 256)]) for _ in range(rng.randint(1, 20)))
+                 for _ in range(m)]
+
+        def gap():
+            k = rng.choice([1, 1, 1, 2, 3, rng.randint(60, 140)])
+            return "".join(rng.choice(blanks) for _ in range(k))
+
+        def token(v):
+            s = str(abs(v)) if rng.random() < 0.8 else "0" * rng.randint(1, 30) + str(abs(v))
+            return ("-" if v < 0 else rng.choice(["", "", "+"])) + s
+
+        values = [[rng.choice([0, rng.randint(-9, 9), rng.randint(-2 ** 31, 2 ** 31 - 1),
+                               rng.choice([2 ** 31 - 1, -2 ** 31])]) for _ in range(m)] for _ in range(n)]
+        head = f"{n}{gap()}{m}".encode() + b"".join(gap().encode() + name for name in names)
+        cells = [[gap(), token(v)] for row in values for v in row]
+        stdin = head + "".join(g + t for g, t in cells).encode() + f"{gap()}0{gap()}".encode()
+        stdout = "".join("".join(f"{v} " for v in row) + "\n" for row in values) + ("0 " * m + "\n") * n
+        self.check_everywhere("allocate1", stdin, stdout)
+
+        bad = rng.randrange(len(cells))
+        cells[bad][1] = "12x"
+        before = head + "".join(g + t for g, t in cells[:bad]).encode() + cells[bad][0].encode()
+        line = before.count(b"\n") + 1
+        column = len(before) - before.rfind(b"\n")
+        stdin = head + "".join(g + t for g, t in cells).encode() + b" 0"
+        self.check_everywhere("allocate1", stdin, "", f'line {line}, column {column}: expected .+, found "12x"')
+
+    @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    def test_a_number_takes_constant_memory(self):
+        # 10^8 digits under a 64 MiB limit: a valid number with leading zeros, and one too big.
+        digits = 100000000
+        for stdin, stdout, err in [
+            (b"3 " + b"0" * digits + b"4", b"7\n", b""),
+            (b"3 " + b"9" * digits, b"", b'gridcount: line 1, column 3: expected integer y from -2147483648 to '
+                                          b'2147483647, found "' + b"9" * 40 + b'..."\n'),
+        ]:
+            with self.subTest(stdout=stdout):
+                out, got, rc = run("gridcount", stdin, preexec_fn=memory_limited(64))
+                self.assertEqual((out, got, rc), (stdout, err, 1 if err else 0))
+
+    def test_failed_output_is_an_error(self):
+        # A full disk must not pass for success: status 1 and one line saying why.
+        for prog in ("gridcount", "birthday2", "birthday3"):
+            with self.subTest(prog=prog), open("/dev/full", "wb") as full:
+                p = subprocess.run([os.path.join(harness.BIN, prog)], input=b"3 4\n", stdout=full,
+                                   stderr=subprocess.PIPE)
+                self.assertEqual((p.returncode, p.stderr.decode()),
+                                 (1, f"{prog}: cannot write standard output: No space left on device\n"))
+
+    def test_failed_input_is_an_error(self):
+        folder = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
+        try:
+            p = subprocess.run([os.path.join(harness.BIN, "gridcount")], stdin=folder, capture_output=True)
+        finally:
+            os.close(folder)
+        self.assertEqual((p.returncode, p.stdout, p.stderr),
+                         (1, b"", b"gridcount: cannot read standard input: Is a directory\n"))
+
+
+if __name__ == "__main__":
+    harness.main()
