@@ -151,6 +151,13 @@ public:
         expected(describe(what) + " from " + std::to_string(lo) + " to " + std::to_string(hi));
     }
 
+    // A word as messages show it: quoted, escaped and cut as a token in "found ..." is.
+    static std::string quoted(std::string_view t) {
+        std::string m;
+        quote(m, t);
+        return m;
+    }
+
     // "PROGRAM: line L, column C: MESSAGE" about the last token read (without the column once
     // the input has ended).
     [[noreturn]] void fail(std::string_view message) { fail_at(message, !ended); }
