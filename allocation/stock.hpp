@@ -1,11 +1,10 @@
 // The stock-allocation task without its rules: the item index, the two tables, reading the input,
 // the request loop and writing the answer.  How a build holds and serves is in its own file.
 //
-// Memory, for n stores, m items and names of D distinct names taking B bytes: the two tables
-// (8*n*m bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track
-// holders; the item index, B + 12*D bytes of names and at most 32*D bytes of slots (48*D while it
-// doubles); and about 3 MiB of fixed buffers.  No name is kept beyond its lookup but those of the
-// index.
+// Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
+// bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
+// the item index, B + 15*D bytes of records and at most 32*D bytes of slots (48*D while they
+// double); and about 3 MiB of fixed buffers.  A request's name is kept only until its lookup.
 #pragma once
 
 #include <sys/random.h>
@@ -143,7 +142,9 @@ public:
     std::size_t probe(const key& k) const {
         std::size_t i = home(k);
         while (slots[i].ref != 0 && slots[i].tag != k.tag) i = (i + 1) & (capacity - 1);
-        __builtin_prefetch(&records[slots[i].ref]);
+        const std::uint32_t* record = &records[slots[i].ref];
+        __builtin_prefetch(record);
+        __builtin_prefetch(reinterpret_cast<const char*>(record + 3) + k.len);  // where a name of k.len ends
         return i;
     }
     // The column of w (0 for an unlisted name), probing on from slot `from` of probe(k).

@@ -147,6 +147,14 @@ MESSAGES = [
     ("2147483647 2 a b\n1 2 3", 'line 2: expected the count of store 2, item 2 ("b"), found end of input'),
 ] + bad_integer_messages()
 
+# The error examples of the README.
+README_MESSAGES = [
+    ("2 0 1 1 x", 'line 1, column 5: expected no requests, as there are no items, found "1"'),
+    ("2 2\nbread milk\n1 2\n3 x\n", 'line 4, column 3: expected the count of store 2, item 2 ("milk"), found "x"'),
+    ("2 1\nbread\n5 5\n2\n1 bread\n3 bread\n",
+     'line 6, column 1: expected the store number of request 2 from 1 to 2, found "3"'),
+]
+
 # allocate2 lowers negative counts, down to -2147483648 and not beyond.
 MESSAGES_ALLOCATE2 = [
     ("1 1 a -2147483648 1 1 a", 'line 1, column 23: expected the count of store 1, item 1 ("a") above -2147483648 '
@@ -154,6 +162,8 @@ MESSAGES_ALLOCATE2 = [
     ("2 2\na b\n0 0\n-2147483647 0\n3\n1 zz\n2 b\n1 a\n",
      'line 8, column 3: expected the count of store 2, item 1 ("a") above -2147483648 to serve request 3, '
      "found -2147483648"),
+    ("1 1 bread -2147483648 1 1 bread", 'line 1, column 27: expected the count of store 1, item 1 ("bread") above '
+                                        "-2147483648 to serve request 1, found -2147483648"),
     # The request that cannot be served is reported, not a bad request after it.
     ("1 1 a -2147483648 3 1 a 1 a 5 a", 'line 1, column 23: expected the count of store 1, item 1 ("a") above '
                                         "-2147483648 to serve request 1, found -2147483648"),
@@ -201,7 +211,7 @@ class Allocate(harness.SolverTest):
 
     def test_messages(self):
         for prog in BUILDS:
-            self.check_messages(prog, MESSAGES)
+            self.check_messages(prog, MESSAGES + README_MESSAGES)
         self.check_messages("allocate2", MESSAGES_ALLOCATE2)
 
     def test_names_told_apart_by_their_tails(self):
