@@ -3,7 +3,7 @@
 //
 // Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
 // bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
-// the item index, B + 15*D bytes of records and at most 32*D bytes of slots (48*D while they
+// the item index, B + 11*D bytes of records and at most 22*D bytes of slots (32*D while they
 // double); and about 3 MiB of fixed buffers.  A request's name is kept only until its lookup.
 #pragma once
 
@@ -90,8 +90,8 @@ private:
     std::uint64_t k[2];
 };
 
-// Column of every listed name: linear probing over a power-of-two table of slots, at most half
-// full, each slot holding the top 32 bits of its name's keyed hash (which pick its home slot)
+// Column of every listed name: linear probing over a power-of-two table of slots, at most three
+// quarters full, each slot holding the top 32 bits of its name's keyed hash (which pick its home slot)
 // and where its record starts.  A record holds the column, the length and the name, once per
 // distinct name.  The hash is keyed afresh for every run, so whatever the names, a lookup
 // probes O(1) slots and compares O(1) names in expectation, and costs O(length) to hash; the
@@ -103,7 +103,6 @@ public:
         std::uint32_t tag;
         std::size_t len;
     };
-    static constexpr std::size_t npos = ~std::size_t{0};
 
     item_index() : slots(capacity) { records.grow(reserved); }
 
@@ -112,7 +111,7 @@ public:
 
     // Room for `more` new names, so that slots prefetched before they are set stay where they are.
     void reserve(std::size_t more) {
-        while (2 * (names + more) > capacity) double_slots();
+        while (4 * (names + more) > 3 * capacity) double_slots();
     }
 
     // Name w stands for column j from now on; a name set again moves to its new column.
@@ -122,16 +121,19 @@ public:
             records[slots[i].ref] = j;
             return;
         }
-        std::size_t size = 3 + (w.size() + 3) / 4, ref = used;
+        std::size_t size = start(w.size()) + (w.size() + 3) / 4, ref = used;
         if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 16 GiB of names
         if (used + size > reserved) {
             reserved = std::max(2 * reserved, used + size);
             records.grow(reserved);
         }
         records[ref] = j;
-        std::uint64_t len = w.size();
-        std::memcpy(&records[ref + 1], &len, 8);
-        std::memcpy(&records[ref + 3], w.data(), w.size());
+        records[ref + 1] = static_cast<std::uint32_t>(std::min<std::size_t>(w.size(), long_name));
+        if (w.size() >= long_name) {
+            std::uint64_t len = w.size();
+            std::memcpy(&records[ref + 2], &len, 8);
+        }
+        std::memcpy(&records[ref + start(w.size())], w.data(), w.size());
         used += size;
         slots[i] = {k.tag, static_cast<std::uint32_t>(ref)};
         ++names;
@@ -144,7 +146,7 @@ public:
         while (slots[i].ref != 0 && slots[i].tag != k.tag) i = (i + 1) & (capacity - 1);
         const std::uint32_t* record = &records[slots[i].ref];
         __builtin_prefetch(record);
-        __builtin_prefetch(reinterpret_cast<const char*>(record + 3) + k.len);  // where a name of k.len ends
+        __builtin_prefetch(reinterpret_cast<const char*>(record + 2) + k.len);  // where a name of k.len ends
         return i;
     }
     // The column of w (0 for an unlisted name), probing on from slot `from` of probe(k).
@@ -156,7 +158,7 @@ public:
     // The name that stands for column j, if one does; found by a walk over the records, for
     // messages only.
     std::optional<std::string_view> name_of(std::uint32_t j) const {
-        for (std::size_t ref = 1; ref < used; ref += 3 + (length(ref) + 3) / 4)
+        for (std::size_t ref = 1; ref < used; ref += start(length(ref)) + (length(ref) + 3) / 4)
             if (records[ref] == j) return name(ref);
         return std::nullopt;
     }
@@ -167,13 +169,18 @@ private:
     };
 
     std::size_t home(const key& k) const { return k.tag >> (32 - bits); }
+    // Where a record's name starts: a length of 2^32 - 1 or more is kept in two more units.
+    static constexpr std::size_t long_name = std::numeric_limits<std::uint32_t>::max();
+    static std::size_t start(std::size_t len) { return len < long_name ? 2 : 4; }
     std::size_t length(std::size_t ref) const {
+        if (records[ref + 1] < long_name) return records[ref + 1];
         std::uint64_t len;
-        std::memcpy(&len, &records[ref + 1], 8);
+        std::memcpy(&len, &records[ref + 2], 8);
         return static_cast<std::size_t>(len);
     }
     std::string_view name(std::size_t ref) const {
-        return {reinterpret_cast<const char*>(&records[ref + 3]), length(ref)};
+        std::size_t len = length(ref);
+        return {reinterpret_cast<const char*>(&records[ref + start(len)]), len};
     }
     std::size_t find(std::size_t i, const key& k, std::string_view w) const {
         for (;; i = (i + 1) & (capacity - 1)) {
@@ -203,8 +210,8 @@ private:
     // twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6*10^6 names).
     std::vector<slot> slots;
-    // Records of 4-byte units: the column, the length in two units, the name padded to a whole
-    // unit; unit 0 is unused, so that ref 0 can mark an empty slot.
+    // Records of 4-byte units: the column, the length, the name padded to a whole unit; unit 0
+    // is unused, so that ref 0 can mark an empty slot.
     block<std::uint32_t> records;
     std::size_t used = 1, reserved = 1024;
 };
