@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     // and then each request is served before the next is read: an error about one comes before
     // anything about a later one.
     constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
-    std::int64_t low = t.n * t.m == 0 ? 0 : *std::min_element(&t.stock[0], &t.stock[t.n * t.m - 1] + 1);
+    std::int64_t low = 0;
+    for (std::size_t i = 0; i < t.n * t.m; ++i) low = std::min<std::int64_t>(low, t.stock[i]);
     t.serve(
         io, q, low - bottom < q ? 1 : stock::batch,
         [&](std::size_t r, std::uint32_t c) {
