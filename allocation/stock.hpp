@@ -240,7 +240,8 @@ private:
 
 // Requests and names go in batches of this many: on a large table or index nearly every one
 // misses the cache, on its slot, its name's record and its cell, and a batch lets those misses
-// overlap.
+// overlap (on 1000 x 10000 counts and 5 * 10^6 random requests, 3.0 times the parse-only time
+// instead of 7.2 times one by one).
 constexpr std::size_t batch = 64;
 
 // The task's data, read by the constructor up to the stock table: the sizes, the item index, the
