@@ -34,7 +34,7 @@ CASES = [
         "target": 3.0,
     },
     {
-        "name": "allocation (d) 7*10^7 columns, 1 name",
+        "name": "allocation (d) 7*10^7 cols, 1 name",
         "gen": ["gen_allocation", "wide", "1", "70000000", "0", "4"],
         "solvers": ALLOCATE,
         "runs": 7,
@@ -49,7 +49,7 @@ CASES = [
         "target": 5.0,
     },
     {
-        "name": "allocation (e) 9-byte names, requests",
+        "name": "allocation (e) 9-byte, requests",
         "gen": ["gen_allocation", "names", "9", "17000000", "8500000", "6"],
         "solvers": ALLOCATE,
         "runs": 7,
