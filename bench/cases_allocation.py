@@ -1,22 +1,58 @@
-# The stock-allocation builds on the two inputs that matter for speed: (a) random requests on a
-# large, mostly stocked table, where every request touches a random cell; (b) a table that is
-# empty but for its last cell, with every request asking for column 0, where a request that
-# walked the table would cost n * m.
+# The stock-allocation builds on the inputs that matter for speed and memory, each against the
+# parse-only reference on the same input:
+# (a) random requests on a large, mostly stocked table, where every request touches a random cell;
+# (b) a table that is empty but for its last cell, with every request asking for column 0, where
+#     a request that walked the table would cost n * m;
+# (c) names that all share one home slot under the fixed hash the item index once used;
+# (d) a wide table whose ten of millions of columns all have the same name, where memory must
+#     follow the distinct names and not the columns (the tables are 534 MiB, the columns' 8 bytes
+#     534 MiB more);
+# (e) many distinct names: short ones with no requests, where building the index is all the work,
+#     and 9-byte ones with requests for them.
 ALLOCATE = ["allocate1", "allocate2", "allocate3", "allocate4"]
 
 CASES = [
     {
         "name": "allocation (a) random 1000x10000",
-        "gen": ["gen_allocation", "random", "1000", "10000", "5000000", "1"],
+        "gen": ["gen_allocation", "random", "1000", "10000", "25000000", "1"],
         "solvers": ALLOCATE,
-        "runs": 5,
+        "runs": 7,
         "target": 3.0,
     },
     {
-        "name": "allocation (b) adversarial 2000^2",
-        "gen": ["gen_allocation", "adversarial", "2000", "2000", "200000", "2"],
+        "name": "allocation (b) adversarial 4000^2",
+        "gen": ["gen_allocation", "adversarial", "4000", "4000", "25000000", "2"],
         "solvers": ALLOCATE,
-        "runs": 5,
+        "runs": 7,
         "target": 3.0,
+    },
+    {
+        "name": "allocation (c) flooding names",
+        "gen": ["gen_flood", "262144", "25000000", "3"],
+        "solvers": ALLOCATE,
+        "runs": 7,
+        "target": 3.0,
+    },
+    {
+        "name": "allocation (d) 7*10^7 cols, 1 name",
+        "gen": ["gen_allocation", "wide", "1", "70000000", "0", "4"],
+        "solvers": ALLOCATE,
+        "runs": 7,
+        "target": 10.0,
+        "max_peak_mib": 1076,
+    },
+    {
+        "name": "allocation (e) 3*10^7 4-byte names",
+        "gen": ["gen_allocation", "names", "4", "30000000", "0", "5"],
+        "solvers": ALLOCATE,
+        "runs": 7,
+        "target": 5.0,
+    },
+    {
+        "name": "allocation (e) 9-byte, requests",
+        "gen": ["gen_allocation", "names", "9", "17000000", "8500000", "6"],
+        "solvers": ALLOCATE,
+        "runs": 7,
+        "target": 5.0,
     },
 ]

@@ -182,6 +182,13 @@ public:
         expected(describe(what) + " from " + std::to_string(lo) + " to " + std::to_string(hi));
     }
 
+    // A word as messages show it: quoted, escaped and cut as a token in "found ..." is.
+    static std::string quoted(std::string_view t) {
+        std::string m;
+        quote(m, t);
+        return m;
+    }
+
     // "PROGRAM: line L, column C: MESSAGE" about the last token read (without the column once
     // the input has ended).
     [[noreturn]] void fail(std::string_view message) { fail_at(message, !ended); }
@@ -689,10 +696,10 @@ private:
 
     // The token as it stands, but with every byte that is not printable ASCII escaped and
     // the whole cut to a readable length, so the message stays one line whatever came in.
-    static constexpr std::size_t quoted = 40;
+    static constexpr std::size_t quote_cut = 40;
     static void quote(std::string& m, std::string_view t) {
         m += '"';
-        for (std::size_t i = 0; i < t.size() && i < quoted; ++i) {
+        for (std::size_t i = 0; i < t.size() && i < quote_cut; ++i) {
             unsigned char c = static_cast<unsigned char>(t[i]);
             if (c == '"' || c == '\\') {
                 m += '\\';
@@ -706,7 +713,7 @@ private:
                 m += hex[c & 15];
             }
         }
-        if (t.size() > quoted) m += "...";
+        if (t.size() > quote_cut) m += "...";
         m += '"';
     }
 
@@ -727,7 +734,7 @@ private:
     std::uint64_t line = 1, newlines = 0;    // the line of in[0]; the line ends in in[0, mapped)
     std::uint64_t base = 0, line_start = 0;  // input offsets of in[0] and of the line it is in
     // The last token read, in the buffer or, once it has left, its first bytes in `kept`.
-    char kept[quoted + 1];
+    char kept[quote_cut + 1];
     std::uint64_t kept_line = 1, kept_column = 1;
     std::string_view last{kept, 0};
     std::unique_ptr<char[]> out;

@@ -93,49 +93,114 @@ ALLOCATE4 = [
     ("1 2 a b -1 5 1 1 zz", "-1 5 \n1 0 \n"),
 ]
 
-# Where a malformed or too large integer can come, and whether it is read as any 32-bit value
-# (a size is read from 0 up, so its message gives that range).
-PREFIXES = [("", False), ("2 ", False), ("1 1 a ", True), ("1 1 a 5 ", True), ("1 1 a 5 1 ", True)]
+# Where a malformed or too large integer can come: the input before it, what it is expected to be
+# and the range it is read in.
+TOP = 2**31 - 1
+FIELDS = [("", "a number of stores n", 0, TOP), ("2 ", "a number of items m", 0, TOP),
+          ("1 1 a ", 'the count of store 1, item 1 ("a")', -TOP - 1, TOP),
+          ("1 1 a 5 ", "a number of requests q", -TOP - 1, TOP),
+          ("1 1 a 5 1 ", "the store number of request 1", 1, 1)]
 
-ERRORS = [
-    ("", 1, "expected a number of stores n, found end of input"),
-    ("-1 2", 1, 'expected a number of stores n from 0 to 2147483647, found "-1"'),
-    ("2 -1", 1, 'expected a number of items m from 0 to 2147483647, found "-1"'),
-    ("1 2 a", 1, "expected an item name, found end of input"),
-    ("1 2 a b 5", 1, "expected a count, found end of input"),
-    ("1 1 a x", 1, 'expected a count, found "x"'),
-    ("1 1 a 5", 1, "expected a number of requests q, found end of input"),
-    ("1 1 a 5 2 1 a", 1, "expected a store number, found end of input"),
-    ("1 1 a 5 1 1", 1, "expected an item name, found end of input"),
+
+def bad_integer_messages():
+    table = []
+    for before, what, lo, hi in FIELDS:
+        at = f"line 1, column {len(before) + 1}"
+        table += [(before + bad, f"{at}: expected {what}, {found}") for bad, found in harness.MALFORMED_INTEGERS]
+        table += [(before + bad, f'{at}: expected {what} from {lo} to {hi}, found "{bad}"')
+                  for bad, _ in harness.BEYOND_32_BITS]
+    return table
+
+
+MESSAGES = [
+    ("", "line 1: expected a number of stores n, found end of input"),
+    ("-1 2", 'line 1, column 1: expected a number of stores n from 0 to 2147483647, found "-1"'),
+    ("2 -1", 'line 1, column 3: expected a number of items m from 0 to 2147483647, found "-1"'),
+    ("1 2 a", "line 1: expected item name 2 of 2, found end of input"),
+    # A count is named by its store and item, and by the item's name where one stands for it:
+    # a name listed again further on stands for its last column only.
+    ("1 2 a b 5", 'line 1: expected the count of store 1, item 2 ("b"), found end of input'),
+    ("1 1 a x", 'line 1, column 7: expected the count of store 1, item 1 ("a"), found "x"'),
+    ("2 3\na b a\n1 2 3\n4 x", 'line 4, column 3: expected the count of store 2, item 2 ("b"), found "x"'),
+    ("2 3 a b a 1 2 3 x", 'line 1, column 17: expected the count of store 2, item 1, found "x"'),
+    ("1 2 a b 1 2147483648", 'line 1, column 11: expected the count of store 1, item 2 ("b") '
+                             'from -2147483648 to 2147483647, found "2147483648"'),
+    ('1 1 "q\\ 1x', 'line 1, column 9: expected the count of store 1, item 1 ("\\"q\\\\"), found "1x"'),
+    ("1 1 " + "n" * 50 + " x", 'line 1, column 56: expected the count of store 1, item 1 ("' + "n" * 40 + '..."), found "x"'),
+    ("1 1 a 5", "line 1: expected a number of requests q, found end of input"),
+    ("1 1 a 5 2 1 a", "line 1: expected the store number of request 2, found end of input"),
+    ("1 1 a 5 1 1", "line 1: expected the item name of request 1, found end of input"),
     # Requests need a table to be served from.
-    ("0 3 a b c 1\n1 a", 1, 'expected no requests, as there are no stores, found "1"'),
-    ("2 0\n\n3", 3, 'expected no requests, as there are no items, found "3"'),
-    ("0 0 1", 1, 'expected no requests, as there are no stores, found "1"'),
-    # Store numbers outside 1..n, named by request.
-    ("2 1 a 5 5 2 1 a 0 a", 1, 'expected the store number of request 2 from 1 to 2, found "0"'),
-    ("2 1\na\n5 5\n2\n1 a\n3 a\n", 6, 'expected the store number of request 2 from 1 to 2, found "3"'),
-    ("1 1 a 5 1 -1 a", 1, 'expected the store number of request 1 from 1 to 1, found "-1"'),
-    ("2 1 a 0 0 100 " + "1 a " * 99 + "\n7 a", 2, 'expected the store number of request 100 from 1 to 2, found "7"'),
+    ("0 3 a b c 1\n1 a", 'line 1, column 11: expected no requests, as there are no stores, found "1"'),
+    ("2 0\n\n3", 'line 3, column 1: expected no requests, as there are no items, found "3"'),
+    ("0 0 1", 'line 1, column 5: expected no requests, as there are no stores, found "1"'),
+    # Store numbers outside 1..n, named by request, beyond 32 bits too.
+    ("2 1 a 5 5 2 1 a 0 a", 'line 1, column 17: expected the store number of request 2 from 1 to 2, found "0"'),
+    ("2 1\na\n5 5\n2\n1 a\n3 a\n", 'line 6, column 1: expected the store number of request 2 from 1 to 2, found "3"'),
+    ("1 1 a 5 1 -1 a", 'line 1, column 11: expected the store number of request 1 from 1 to 1, found "-1"'),
+    ("2 1 a 5 5 2 1 a 2147483648 a",
+     'line 1, column 17: expected the store number of request 2 from 1 to 2, found "2147483648"'),
+    ("2 1 a 0 0 100 " + "1 a " * 99 + "\n7 a",
+     'line 2, column 1: expected the store number of request 100 from 1 to 2, found "7"'),
     # A claimed table far beyond the input ends where the input does.
-    ("100000 100000 a b", 1, "expected an item name, found end of input"),
-    ("2147483647 2 a b\n1 2 3", 2, "expected a count, found end of input"),
-] + [(p + bad, 1, found if any32 else found[found.index("found"):])
-     for p, any32 in PREFIXES for bad, found in harness.BAD_INTEGERS]
+    ("100000 100000 a b", "line 1: expected item name 3 of 100000, found end of input"),
+    ("2147483647 2 a b\n1 2 3", 'line 2: expected the count of store 2, item 2 ("b"), found end of input'),
+] + bad_integer_messages()
 
-# allocate2 lowers negative counts, down to -2147483648 and not beyond.
-ERRORS_ALLOCATE2 = [
-    ("1 1 a -2147483648 1 1 a", 1, "expected a count above -2147483648 to take a unit from in request 1, "
-                                   "found -2147483648 at store 1, item 1"),
-    ("2 2\na b\n0 0\n-2147483647 0\n3\n1 zz\n2 b\n1 a\n", 8, "in request 3, found -2147483648 at store 2, item 1"),
-    # The request that cannot be served is reported, not a bad request after it.
-    ("1 1 a -2147483648 3 1 a 1 a 5 a", 1, "in request 1, found -2147483648 at store 1, item 1"),
+# The error examples of the README.
+README_MESSAGES = [
+    ("2 0 1 1 x", 'line 1, column 5: expected no requests, as there are no items, found "1"'),
+    ("2 2\nbread milk\n1 2\n3 x\n", 'line 4, column 3: expected the count of store 2, item 2 ("milk"), found "x"'),
+    ("2 1\nbread\n5 5\n2\n1 bread\n3 bread\n",
+     'line 6, column 1: expected the store number of request 2 from 1 to 2, found "3"'),
 ]
 
+# allocate2 lowers negative counts, down to -2147483648 and not beyond.
+MESSAGES_ALLOCATE2 = [
+    ("1 1 a -2147483648 1 1 a", 'line 1, column 23: expected the count of store 1, item 1 ("a") above -2147483648 '
+                                "to serve request 1, found -2147483648"),
+    ("2 2\na b\n0 0\n-2147483647 0\n3\n1 zz\n2 b\n1 a\n",
+     'line 8, column 3: expected the count of store 2, item 1 ("a") above -2147483648 to serve request 3, '
+     "found -2147483648"),
+    ("1 1 bread -2147483648 1 1 bread", 'line 1, column 27: expected the count of store 1, item 1 ("bread") above '
+                                        "-2147483648 to serve request 1, found -2147483648"),
+    # The request that cannot be served is reported, not a bad request after it.
+    ("1 1 a -2147483648 3 1 a 1 a 5 a", 'line 1, column 23: expected the count of store 1, item 1 ("a") above '
+                                        "-2147483648 to serve request 1, found -2147483648"),
+]
 
-def memory_limited(limit):
+# One store, every count 0, so that each request counts at its own cell: the unmet row shows which
+# column every name was taken for.  2000 names share their first 8 bytes; requests ask for listed
+# ones, and for unlisted ones of the same shape, shorter and longer (column 0).
+SHARED_HEAD = [f"abcdefgh{j:04d}" for j in range(2000)]
+SHARED_HEAD_ASKED = [(w, j) for j, w in enumerate(SHARED_HEAD) if j % 3 == 0] + [
+    ("abcdefgh2000", 0), ("abcdefgh9999", 0), ("abcdefgh", 0), ("abcdefgh000", 0), ("abcdefgh00000", 0),
+    ("abcdefgh1999", 1999), ("abcdefgh1999", 1999)]
+
+def flooding_names(count):
+    """Distinct 8-byte names that all share their home slot under the hash that the item index
+    once used: h = ((8 ^ chunk) * K1), h ^= h >> 29, home = top bits of h * K2.  Each step is
+    undone from a product h * K2 below 2^40."""
+    k1, k2, mask = 0x9E3779B97F4A7C15, 0xBF58476D1CE4E5B9, 2**64 - 1
+    inv1, inv2 = pow(k1, -1, 2**64), pow(k2, -1, 2**64)
+    rng = random.Random(5)
+    names = set()
+    while len(names) < count:
+        h = rng.getrandbits(40) * inv2 & mask
+        x = h ^ (h >> 29) ^ (h >> 58)
+        w = ((x * inv1 & mask) ^ 8).to_bytes(8, "little")
+        if not any(b in b" \t\n\v\f\r" for b in w):
+            names.add(w)
+    return sorted(names)
+
+
+def run_limited(prog, text, limit):
+    """(status, stdout, stderr) of a run within `limit` bytes of address space."""
     def cap():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    return cap
+    p = subprocess.run([os.path.join(harness.BIN, prog)], input=text.encode(), capture_output=True, timeout=60,
+                       preexec_fn=cap)
+    return p.returncode, p.stdout, p.stderr
 
 
 class Allocate(harness.SolverTest):
@@ -144,10 +209,66 @@ class Allocate(harness.SolverTest):
                             ("allocate4", ALLOCATE4)]:
             self.check_cases(prog, cases)
 
-    def test_errors(self):
+    def test_messages(self):
         for prog in BUILDS:
-            self.check_errors(prog, ERRORS)
-        self.check_errors("allocate2", ERRORS_ALLOCATE2)
+            self.check_messages(prog, MESSAGES + README_MESSAGES)
+        self.check_messages("allocate2", MESSAGES_ALLOCATE2)
+
+    def test_names_told_apart_by_their_tails(self):
+        rng = random.Random(8)
+        asked = SHARED_HEAD_ASKED * 2
+        rng.shuffle(asked)
+        text = f"1 2000\n{' '.join(SHARED_HEAD)}\n" + "0 " * 2000 + f"\n{len(asked)}\n"
+        text += "".join(f"1 {w}\n" for w, _ in asked)
+        unmet = [0] * 2000
+        for _, j in asked:
+            unmet[j] += 1
+        expected = "0 " * 2000 + "\n" + "".join(f"{u} " for u in unmet) + "\n"
+        for prog in BUILDS:
+            with self.subTest(prog=prog):
+                self.assertEqual(self.answer(prog, text).decode(), expected)
+
+    def test_one_name_listed_many_times(self):
+        # 3000 columns, all "x" but for column 10 ("y") and the last ("z"): "x" stands for
+        # column 2998 alone, the others keep their counts and have no name.
+        m = 3000
+        names = ["x"] * m
+        names[10], names[-1] = "y", "z"
+        head = f"1 {m}\n{' '.join(names)}\n" + "1 " * m + "\n"
+        text = head + "4\n1 x\n1 x\n1 x\n1 y\n"
+        stock = {
+            # Own stock of x, then z as the substitute, then nothing: unmet at x's column.
+            "allocate1": ({10: 0, 2998: 0, 2999: 0}, {2998: 1}),
+            "allocate2": ({10: 0, 2998: 0, 2999: 0}, {2998: 1}),
+            "allocate3": ({10: 0, 2998: 0, 2999: 0}, {2998: 2}),
+            "allocate4": ({10: 0, 2998: 0}, {2998: 2}),
+        }
+        for prog, (left, unmet) in stock.items():
+            row = "".join(f"{left.get(j, 1)} " for j in range(m)) + "\n"
+            row += "".join(f"{unmet.get(j, 0)} " for j in range(m)) + "\n"
+            with self.subTest(prog=prog):
+                self.assertEqual(self.answer(prog, text).decode(), row)
+        table = f"1 {m}\n{' '.join(names)}\n"
+        for prog in BUILDS:
+            self.check_messages(prog, [
+                (table + "1 " * 10 + "q", 'line 3, column 21: expected the count of store 1, item 11 ("y"), found "q"'),
+                (table + "1 " * 20 + "q", 'line 3, column 41: expected the count of store 1, item 21, found "q"'),
+                (table + "1 " * 2998 + "q", f'line 3, column 5997: expected the count of store 1, item 2999 ("x"), found "q"'),
+            ])
+
+    def test_names_crafted_against_a_fixed_hash(self):
+        # 2^17 names on one home slot of the hash the index once used, and 10^5 requests for the
+        # last one: some 20 seconds there, quadratic in the names.
+        names = flooding_names(1 << 17)
+        m, q = len(names), 100000
+        text = b"1 %d\n" % m + b" ".join(names) + b"\n" + b"2 " * m + b"\n%d\n" % q + b"1 " + names[-1] + b"\n"
+        text = text + (b"1 " + names[-1] + b"\n") * (q - 1)
+        expected = ("2 " * (m - 1) + "0 \n" + "0 " * (m - 1) + f"{q - 2} \n").encode()
+        for prog in BUILDS:
+            with self.subTest(prog=prog):
+                start = time.monotonic()
+                self.assertEqual(self.answer(prog, text), expected)
+                self.assertLess(time.monotonic() - start, 10)
 
     def test_no_request_walks_the_table(self):
         # Empty but for the last cell; every request asks for column 0.  Walking the stores and
@@ -184,19 +305,34 @@ class Allocate(harness.SolverTest):
         # A header claiming some 40 to 80 GB over a few bytes of counts: the early-end error, at
         # once, within 512 MiB of address space.
         names = " ".join(f"n{j}" for j in range(100000))
-        for text, fragment in [
-            (f"100000 100000 {names} 1 2 3", "expected a count, found end of input"),
-            ("2147483647 2147483647 a", "expected an item name, found end of input"),
-            ("2147483647 2 a b 1 2 3", "expected a count, found end of input"),
+        for text, message in [
+            (f"100000 100000 {names} 1 2 3", 'line 1: expected the count of store 1, item 4 ("n3"), found end of input'),
+            ("2147483647 2147483647 a", "line 1: expected item name 2 of 2147483647, found end of input"),
+            ("2147483647 2 a b 1 2 3", 'line 1: expected the count of store 2, item 2 ("b"), found end of input'),
         ]:
             for prog in BUILDS:
                 with self.subTest(prog=prog, text=text[:30]):
                     start = time.monotonic()
-                    p = subprocess.run([os.path.join(harness.BIN, prog)], input=text.encode(), capture_output=True,
-                                       timeout=60, preexec_fn=memory_limited(512 << 20))
+                    self.assertEqual(run_limited(prog, text, 512 << 20), (1, b"", f"{prog}: {message}\n".encode()))
                     self.assertLess(time.monotonic() - start, 10)
-                    self.assertEqual((p.returncode, p.stdout), (1, b""), p.stderr)
-                    self.assertRegex(p.stderr.decode(), f"^{prog}: line 1(, column [0-9]+)?: {fragment}\n$")
+
+    @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    def test_memory_follows_the_distinct_names(self):
+        # Memory is the tables, 8 bytes a column and the distinct names: 2 * 10^6 copies of one
+        # name take 32 MiB besides the program, one 4 MiB name asked for 64 times some 20 MiB.
+        m = 2000000
+        wide = f"1 {m}\n" + "a " * m + "\n" + "1 " * m + "\n1\n1 a\n"
+        long_name = "n" * (4 << 20)
+        single = f"2 1 {long_name} 64 0 64\n" + "".join(f"1 {long_name}\n" for _ in range(64))
+        for text, limit, expected in [
+            (wide, 80 << 20, b"1 " * (m - 1) + b"0 \n" + b"0 " * m + b"\n"),
+            (single, 80 << 20, b"0 \n0 \n0 \n0 \n"),
+        ]:
+            for prog in BUILDS:
+                with self.subTest(prog=prog, text=text[:30]):
+                    rc, out, err = run_limited(prog, text, limit)
+                    self.assertEqual((rc, err), (0, b""))
+                    self.assertTrue(out == expected, "the output differs")  # too long to show
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
     def test_table_beyond_memory(self):
@@ -205,11 +341,9 @@ class Allocate(harness.SolverTest):
         text = f"{n} {m}\n" + " ".join(f"i{j}" for j in range(m)) + "\n" + ("0 " * m + "\n") * n + "1\n1 i0\n"
         for prog in BUILDS:
             with self.subTest(prog=prog):
-                p = subprocess.run([os.path.join(harness.BIN, prog)], input=text.encode(), capture_output=True,
-                                   timeout=60, preexec_fn=memory_limited(48 << 20))
-                self.assertEqual((p.returncode, p.stdout), (1, b""), p.stderr)
-                self.assertRegex(p.stderr.decode(), f"^{prog}: line [0-9]+: not enough memory for the input\n$")
-
+                rc, out, err = run_limited(prog, text, 48 << 20)
+                self.assertEqual((rc, out), (1, b""), err)
+                self.assertRegex(err.decode(), f"^{prog}: line [0-9]+: not enough memory for the input\n$")
 
 if __name__ == "__main__":
     harness.main()

@@ -116,7 +116,7 @@ class AllocateRandom(harness.SolverTest):
                         expected = reference(prog, text)
                     except OverflowError as e:
                         self.assertEqual((rc, out), (1, b""))
-                        self.assertIn(f"in request {e.args[0]}, found -2147483648", err.decode())
+                        self.assertIn(f"to serve request {e.args[0]}, found -2147483648", err.decode())
                         continue
                     with shrinking.shrunk_on_failure("allocate", text, lambda t: self.assertEqual(
                             harness.run(prog, t), (reference(prog, t), b"", 0))):

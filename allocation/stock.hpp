@@ -1,0 +1,456 @@
+// The stock-allocation task without its rules: the item index, the two tables, reading the input,
+// the request loop and writing the answer.  How a build holds and serves is in its own file.
+//
+// Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
+// bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
+// the item index, B + 11*D bytes of records and at most 22*D bytes of slots (32*D while they
+// double); and about 3 MiB of fixed buffers.  A request's name is kept only until its lookup.
+#pragma once
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io.hpp"
+
+namespace stock {
+
+// A block of `count` values from the C allocator, grown by realloc (which moves a large block by
+// remapping it, without copying or touching its pages) or obtained zeroed from calloc (whose
+// fresh pages cost nothing until written).  While memory runs out the new-handler is called, as
+// new does, and the input layer's handler ends the run with its message.
+template <class T>
+struct block {
+    struct c_free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T[], c_free> data;
+
+    void grow(std::size_t count) {
+        void* p;
+        while (!(p = std::realloc(data.get(), count * sizeof(T)))) std::get_new_handler()();
+        (void)data.release();  // realloc has freed or kept it
+        data.reset(static_cast<T*>(p));
+    }
+    void zeroed(std::size_t count) {
+        void* p;
+        while (count > 0 && !(p = std::calloc(count, sizeof(T)))) std::get_new_handler()();
+        data.reset(count > 0 ? static_cast<T*>(p) : nullptr);
+    }
+    T& operator[](std::size_t i) const { return data[i]; }
+};
+
+// SipHash-1-3 of a word under a 128-bit key: a pseudo-random function, so that without the key
+// no input can make names collide more often than chance does.
+class keyed_hash {
+public:
+    // The key comes from the operating system, fresh for every run (and, should that fail, from
+    // the clock and where the stack lies, which the input cannot know either).
+    keyed_hash() {
+        if (getrandom(k, sizeof k, 0) != sizeof k) {
+            k[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            k[1] = reinterpret_cast<std::uintptr_t>(&k) * 0x9e3779b97f4a7c15;
+        }
+    }
+
+    std::uint64_t operator()(std::string_view w) const {
+        std::uint64_t v0 = k[0] ^ 0x736f6d6570736575, v1 = k[1] ^ 0x646f72616e646f6d;
+        std::uint64_t v2 = k[0] ^ 0x6c7967656e657261, v3 = k[1] ^ 0x7465646279746573;
+        auto round = [&] {
+            v0 += v1, v1 = rotl(v1, 13), v1 ^= v0, v0 = rotl(v0, 32);
+            v2 += v3, v3 = rotl(v3, 16), v3 ^= v2;
+            v0 += v3, v3 = rotl(v3, 21), v3 ^= v0;
+            v2 += v1, v1 = rotl(v1, 17), v1 ^= v2, v2 = rotl(v2, 32);
+        };
+        const char* p = w.data();
+        std::size_t whole = w.size() & ~std::size_t{7};
+        for (std::size_t i = 0; i < whole; i += 8) {
+            std::uint64_t b;
+            std::memcpy(&b, p + i, 8);
+            v3 ^= b, round(), v0 ^= b;
+        }
+        // The last 0 to 7 bytes, in two overlapping loads or three single bytes rather than byte by
+        // byte (4% less time on 2.5 * 10^7 requests for one name).
+        std::uint64_t b = std::uint64_t{w.size()} << 56;
+        std::size_t rest = w.size() - whole;
+        const char* t = p + whole;
+        if (rest >= 4) {
+            std::uint32_t low, high;
+            std::memcpy(&low, t, 4);
+            std::memcpy(&high, t + rest - 4, 4);
+            b |= low | std::uint64_t{high} << (8 * (rest - 4));
+        } else if (rest > 0) {
+            auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(t[i])} << (8 * i); };
+            b |= byte(0) | byte(rest / 2) | byte(rest - 1);
+        }
+        v3 ^= b, round(), v0 ^= b;
+        v2 ^= 0xff, round(), round(), round();
+        return v0 ^ v1 ^ v2 ^ v3;
+    }
+
+private:
+    static std::uint64_t rotl(std::uint64_t x, int s) { return x << s | x >> (64 - s); }
+    std::uint64_t k[2];
+};
+
+// Column of every listed name: linear probing over a power-of-two table of slots, at most three
+// quarters full, each slot holding the top 32 bits of its name's keyed hash (which pick its home slot)
+// and where its record starts.  A record holds the column, the length and the name, once per
+// distinct name.  The hash is keyed afresh for every run, so whatever the names, a lookup
+// probes O(1) slots and compares O(1) names in expectation, and costs O(length) to hash; the
+// answers do not depend on the key.  A lookup allocates nothing, and an unlisted name is not
+// added.
+class item_index {
+public:
+    struct key {
+        std::uint32_t tag;
+        std::size_t len;
+    };
+
+    item_index() : slots(capacity) { records.grow(reserved); }
+
+    key key_of(std::string_view w) const { return {static_cast<std::uint32_t>(hash(w) >> 32), w.size()}; }
+    void prefetch(const key& k) const { __builtin_prefetch(&slots[home(k)]); }
+
+    // Room for `more` new names, so that slots prefetched before they are set stay where they are.
+    void reserve(std::size_t more) {
+        while (4 * (names + more) > 3 * capacity) double_slots();
+    }
+
+    // Name w stands for column j from now on; a name set again moves to its new column.
+    void set(const key& k, std::string_view w, std::uint32_t j) {
+        std::size_t i = find(probe(k), k, w);
+        if (slots[i].ref != 0) {
+            records[slots[i].ref] = j;
+            return;
+        }
+        std::size_t size = start(w.size()) + (w.size() + 3) / 4, ref = used;
+        if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 16 GiB of names
+        if (used + size > reserved) {
+            reserved = std::max(2 * reserved, used + size);
+            records.grow(reserved);
+        }
+        records[ref] = j;
+        records[ref + 1] = static_cast<std::uint32_t>(std::min<std::size_t>(w.size(), long_name));
+        if (w.size() >= long_name) {
+            std::uint64_t len = w.size();
+            std::memcpy(&records[ref + 2], &len, 8);
+        }
+        std::memcpy(&records[ref + start(w.size())], w.data(), w.size());
+        used += size;
+        slots[i] = {k.tag, static_cast<std::uint32_t>(ref)};
+        ++names;
+    }
+
+    // The first slot from w's home that may hold it, with its record fetched into the cache:
+    // the first half of a lookup, which column() completes.
+    std::size_t probe(const key& k) const {
+        std::size_t i = home(k);
+        while (slots[i].ref != 0 && slots[i].tag != k.tag) i = (i + 1) & (capacity - 1);
+        const std::uint32_t* record = &records[slots[i].ref];
+        __builtin_prefetch(record);
+        __builtin_prefetch(reinterpret_cast<const char*>(record + 2) + k.len);  // where a name of k.len ends
+        return i;
+    }
+    // The column of w (0 for an unlisted name), probing on from slot `from` of probe(k).
+    std::uint32_t column(std::size_t from, const key& k, std::string_view w) const {
+        std::uint32_t ref = slots[find(from, k, w)].ref;
+        return ref == 0 ? 0 : records[ref];
+    }
+
+    // The name that stands for column j, if one does; found by a walk over the records, for
+    // messages only.
+    std::optional<std::string_view> name_of(std::uint32_t j) const {
+        for (std::size_t ref = 1; ref < used; ref += start(length(ref)) + (length(ref) + 3) / 4)
+            if (records[ref] == j) return name(ref);
+        return std::nullopt;
+    }
+
+private:
+    struct slot {
+        std::uint32_t tag = 0, ref = 0;  // ref 0: empty
+    };
+
+    std::size_t home(const key& k) const { return k.tag >> (32 - bits); }
+    // Where a record's name starts: a length of 2^32 - 1 or more is kept in two more units.
+    static constexpr std::size_t long_name = std::numeric_limits<std::uint32_t>::max();
+    static std::size_t start(std::size_t len) { return len < long_name ? 2 : 4; }
+    std::size_t length(std::size_t ref) const {
+        if (records[ref + 1] < long_name) return records[ref + 1];
+        std::uint64_t len;
+        std::memcpy(&len, &records[ref + 2], 8);
+        return static_cast<std::size_t>(len);
+    }
+    std::string_view name(std::size_t ref) const {
+        std::size_t len = length(ref);
+        return {reinterpret_cast<const char*>(&records[ref + start(len)]), len};
+    }
+    std::size_t find(std::size_t i, const key& k, std::string_view w) const {
+        for (;; i = (i + 1) & (capacity - 1)) {
+            const slot& s = slots[i];
+            if (s.ref == 0 || (s.tag == k.tag && name(s.ref) == w)) return i;
+        }
+    }
+    // The slots are moved in the order they lie, which is nearly the order of their homes in the
+    // new table too, so the moves touch it front to back.
+    void double_slots() {
+        std::vector<slot> old = std::move(slots);
+        ++bits;
+        capacity *= 2;
+        slots.assign(capacity, slot{});
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (old[i].ref == 0) continue;
+            std::size_t at = old[i].tag >> (32 - bits);
+            while (slots[at].ref != 0) at = (at + 1) & (capacity - 1);
+            slots[at] = old[i];
+        }
+    }
+
+    keyed_hash hash;
+    int bits = 4;
+    std::size_t capacity = std::size_t(1) << 4, names = 0;
+    // Zeroed by writing, not left to fresh pages: a page read before it is written faults
+    // twice, and every page of a table at least a quarter full is written to (60% fewer
+    // faults and 40% less time on 6*10^6 names).
+    std::vector<slot> slots;
+    // Records of 4-byte units: the column, the length, the name padded to a whole unit; unit 0
+    // is unused, so that ref 0 can mark an empty slot.
+    block<std::uint32_t> records;
+    std::size_t used = 1, reserved = 1024;
+};
+
+// Words copied out of the input buffer, which the next read may overwrite, until their batch is
+// looked up.  A batch ends once its words pass `budget` bytes, and a stash grown by one long
+// word is given back afterwards.
+class stash {
+public:
+    static constexpr std::size_t budget = 16 << 10;
+    std::size_t add(std::string_view w) {
+        std::size_t at = bytes.size();
+        bytes += w;
+        return at;
+    }
+    std::string_view word(std::size_t at, std::size_t len) const { return std::string_view(bytes).substr(at, len); }
+    bool full() const { return bytes.size() >= budget; }
+    void clear() {
+        if (bytes.size() > 2 * budget) bytes = std::string();
+        bytes.clear();
+    }
+
+private:
+    std::string bytes;
+};
+
+// Requests and names go in batches of this many: on a large table or index nearly every one
+// misses the cache, on its slot, its name's record and its cell, and a batch lets those misses
+// overlap (on 1000 x 10000 counts and 5 * 10^6 random requests, 3.0 times the parse-only time
+// instead of 7.2 times one by one).
+constexpr std::size_t batch = 64;
+
+// The task's data, read by the constructor up to the stock table: the sizes, the item index, the
+// stock table and the unmet table (both n x m, row-major, in the heap).
+struct shop {
+    std::size_t n = 0, m = 0;
+    item_index items;
+    block<std::int32_t> stock, unmet;
+    // For a row of 16 columns or more, how far its unmet counts reach, so that the zeros after
+    // that are written without reading their pages.
+    std::vector<std::uint32_t> written;
+
+    explicit shop(io::console& io) {
+        constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
+        n = static_cast<std::size_t>(io.integer(0, top, "a number of stores n"));
+        m = static_cast<std::size_t>(io.integer(0, top, "a number of items m"));
+        read_names(io);
+        read_table(io);
+    }
+
+    std::int32_t& count(std::size_t s, std::size_t j) const { return stock[s * m + j]; }
+    void unserved(std::size_t r, std::uint32_t c) {
+        ++unmet[r * m + c];
+        if (!written.empty()) written[r] = std::max(written[r], c + 1);
+    }
+    // "store S, item J ("NAME")", the name left out for a column that no name stands for.
+    std::string cell(std::size_t s, std::uint32_t j) const {
+        std::string at = "store " + std::to_string(s + 1) + ", item " + std::to_string(j + 1);
+        if (auto w = items.name_of(j)) at += " (" + io::console::quoted(*w) + ")";
+        return at;
+    }
+
+    // Reads q; requests need a table to be served from.
+    std::int64_t requests(io::console& io) const {
+        std::int64_t q = io.i32("a number of requests q");
+        if (q > 0 && n * m == 0) io.expected(n == 0 ? "no requests, as there are no stores" : "no requests, as there are no items");
+        return q;
+    }
+
+    // Reads the q requests and has serve(r, c, number) serve them in input order: request
+    // `number` (from 1), from store row r, for column c.  Before that, hint(r, c) gives the cell
+    // that serving will likely touch, to be fetched into the cache.  `per` requests go in each
+    // batch, 1 for a build that must serve a request before it reads the next.
+    template <class Hint, class Serve>
+    void serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
+        struct request {
+            std::size_t r, at, slot;
+            item_index::key key;
+            std::uint32_t c;
+        } ahead[batch];
+        stash words;
+        for (std::int64_t done = 0; done < q;) {
+            std::size_t count = 0;
+            for (; count < per && done + static_cast<std::int64_t>(count) < q && !words.full(); ++count) {
+                std::int64_t number = done + static_cast<std::int64_t>(count) + 1;
+                auto k = io.integer(1, static_cast<std::int64_t>(n),
+                                    [&] { return "the store number of request " + std::to_string(number); });
+                std::string_view w = io.word([&] { return "the item name of request " + std::to_string(number); });
+                request& a = ahead[count];
+                a = {static_cast<std::size_t>(k - 1), words.add(w), 0, items.key_of(w), 0};
+                items.prefetch(a.key);
+            }
+            for (std::size_t i = 0; i < count; ++i) ahead[i].slot = items.probe(ahead[i].key);
+            for (std::size_t i = 0; i < count; ++i) {
+                request& a = ahead[i];
+                a.c = items.column(a.slot, a.key, words.word(a.at, a.key.len));
+                __builtin_prefetch(hint(a.r, a.c));
+            }
+            for (std::size_t i = 0; i < count; ++i) serve(ahead[i].r, ahead[i].c, done + static_cast<std::int64_t>(i) + 1);
+            done += static_cast<std::int64_t>(count);
+            words.clear();
+        }
+    }
+
+    // The stock table, then the unmet table, one row a line, every value followed by a blank.
+    void write(io::console& io) const {
+        if (m == 0) {
+            // 2n empty lines, which no amount of input bounds (a header alone can ask for 4 GiB
+            // of them): written in blocks, not row by row.
+            const std::string feeds(std::size_t(1) << 16, '\n');
+            for (std::size_t left = 2 * n; left > 0;) {
+                std::size_t k = std::min(left, feeds.size());
+                io.put(std::string_view(feeds.data(), k));
+                left -= k;
+            }
+            return;
+        }
+        std::string zeros;
+        for (std::size_t j = 0; j < std::min(m, std::size_t(1) << 14); ++j) zeros += "0 ";
+        for (std::size_t s = 0; s < n; ++s) put_row(io, &stock[s * m], m, zeros);
+        for (std::size_t s = 0; s < n; ++s) put_row(io, &unmet[s * m], written.empty() ? m : written[s], zeros);
+    }
+
+private:
+    void read_names(io::console& io) {
+        struct name {
+            std::size_t at;
+            item_index::key key;
+        } ahead[batch];
+        stash words;
+        for (std::size_t j = 0; j < m;) {
+            items.reserve(batch);
+            std::size_t count = 0;
+            for (; count < batch && j + count < m && !words.full(); ++count) {
+                std::string_view w = io.word([&] { return "item name " + std::to_string(j + count + 1) + " of " + std::to_string(m); });
+                ahead[count] = {words.add(w), items.key_of(w)};
+                items.prefetch(ahead[count].key);
+            }
+            for (std::size_t i = 0; i < count; ++i, ++j)
+                items.set(ahead[i].key, words.word(ahead[i].at, ahead[i].key.len), static_cast<std::uint32_t>(j));
+            words.clear();
+        }
+    }
+
+    // The stock table grows with the counts actually given, so that a header claiming more than
+    // the input holds ends at the early end without reserving the claimed size.
+    void read_table(io::console& io) {
+        std::size_t cells = n * m;
+        for (std::size_t i = 0, s = 0, j = 0; i < cells;) {
+            std::size_t end = std::min(cells, std::max(2 * i, std::size_t(1) << 16));
+            stock.grow(end);
+            for (; i < end; ++i) {
+                stock[i] = io.i32([&] { return "the count of " + cell(s, static_cast<std::uint32_t>(j)); });
+                if (++j == m) j = 0, ++s;
+            }
+        }
+        unmet.zeroed(cells);
+        if (m >= 16) written.assign(n, 0);
+    }
+
+    // A row formatted through a fixed buffer, values below 100 (the bulk of most tables) the
+    // short way; its values from `given` on are zeros, put from `zeros` without reading them.
+    void put_row(io::console& io, const std::int32_t* row, std::size_t given, std::string_view zeros) const {
+        char line[1 << 14];
+        char* p = line;
+        for (std::size_t j = 0; j < given; ++j) {
+            if (p > std::end(line) - 12) {
+                io.put(std::string_view(line, static_cast<std::size_t>(p - line)));
+                p = line;
+            }
+            auto v = static_cast<std::uint32_t>(row[j]);
+            if (v < 10) *p++ = static_cast<char>('0' + v);
+            else if (v < 100) *p++ = static_cast<char>('0' + v / 10), *p++ = static_cast<char>('0' + v % 10);
+            else p = std::to_chars(p, std::end(line), row[j]).ptr;
+            *p++ = ' ';
+        }
+        io.put(std::string_view(line, static_cast<std::size_t>(p - line)));
+        for (std::size_t left = 2 * (m - given); left > 0;) {
+            std::size_t k = std::min(left, zeros.size());
+            io.put(zeros.substr(0, k));
+            left -= k;
+        }
+        io.put('\n');
+    }
+};
+
+// Where the builds that look beyond the requesting store find stock, for a holding rule under
+// which taking a unit leaves a count held or makes it never held again.  first[j] is the first
+// store that holds column j (n: none), and it only moves down the stores, so all its moves
+// together cost O(n*m), the size of the table.  next[] is a disjoint set of columns ("the next
+// held column at or after j") joined in column order with path halving: q lookups over m
+// columns cost O((m + q) * log_{2 + q/m} m) in all, a near-constant per request, and O(log m)
+// amortised at worst.  Memory: 8 bytes a column.
+template <bool (*holds)(std::int32_t)>
+class holders {
+public:
+    explicit holders(shop& of) : t(of), first(t.m, static_cast<std::uint32_t>(t.n)), next(t.m + 1) {
+        for (std::size_t s = 0; s < t.n; ++s)
+            for (std::size_t j = 0; j < t.m; ++j)
+                if (first[j] == t.n && holds(t.count(s, j))) first[j] = static_cast<std::uint32_t>(s);
+        for (std::size_t j = 0; j <= t.m; ++j) next[j] = static_cast<std::uint32_t>(j < t.m && first[j] == t.n ? j + 1 : j);
+    }
+
+    // The first column at or after j that some store holds; m if there is none.
+    std::uint32_t from(std::uint32_t j) {
+        while (next[j] != j) j = next[j] = next[next[j]];
+        return j;
+    }
+    // The first store that holds column j.
+    std::size_t first_of(std::uint32_t j) const { return first[j]; }
+
+    // Takes a unit of column j from store s, which holds it; when that empties the column's
+    // first holder, first[j] moves on to the next store that holds j.
+    void take(std::size_t s, std::uint32_t j) {
+        std::int32_t& v = t.count(s, j);
+        --v;
+        if (holds(v) || first[j] != s) return;
+        std::size_t u = s + 1;
+        for (; u < t.n && !holds(t.count(u, j)); ++u)
+            if (u + 8 < t.n) __builtin_prefetch(&t.count(u + 8, j));
+        first[j] = static_cast<std::uint32_t>(u);
+        if (u == t.n) next[j] = j + 1;
+    }
+
+private:
+    shop& t;
+    std::vector<std::uint32_t> first, next;
+};
+
+}  // namespace stock
