@@ -109,22 +109,6 @@ class SolverTest(unittest.TestCase):
             with self.subTest(f"{prog} row {row}"):
                 self.check_message(prog, stdin, message, *stdout)
 
-    # Older tables of (input, line, fragment): the message must start with "PROG: line L" and
-    # hold the fragment.  Being replaced by exact messages.
-    def check_error(self, prog, stdin, line, fragment, stdout=b""):
-        out, err, rc = run(prog, stdin)
-        self.assertEqual(rc, 1, f"{prog} exit status; stderr {err!r}")
-        self.assertEqual(out, data(stdout))
-        text = err.decode("utf-8", "replace")
-        self.assertTrue(text.endswith("\n") and text.count("\n") == 1, f"one line on stderr: {text!r}")
-        self.assertRegex(text, f"^{prog}: line {line}(, column [0-9]+)?: expected ")
-        self.assertIn(fragment, text)
-
-    def check_errors(self, prog, errors):
-        for row, (stdin, line, fragment) in enumerate(errors):
-            with self.subTest(f"{prog} row {row}"):
-                self.check_error(prog, stdin, line, fragment)
-
 
 # Tokens that no integer reader may take, with the fragment of the message that names them.
 MALFORMED_INTEGERS = [
