@@ -71,7 +71,7 @@ uninstall:
 
 # Formatting and lint cover the project's own C++ sources; lint uses the compile commands that
 # the release preset exports, with the checks of .clang-tidy, every finding an error.
-SOURCES = $(wildcard common/*.hpp */*.cpp)
+SOURCES = $(wildcard */*.hpp */*.cpp)
 
 format:
 	clang-format -i $(SOURCES)
