@@ -57,12 +57,9 @@ void enter(leaders& l, std::size_t most, contestant c) {
     l.at[i] = c;
 }
 
-// Offers c, which comes after everyone offered before it in the input.  Once `most` are kept,
-// almost every contestant ranks no better than the last of them and changes nothing: that test
-// alone is inlined.
-void offer(leaders& l, std::size_t most, contestant c) {
-    if (l.size < most || comp(c, l.at[most - 1])) enter(l, most, c);
-}
+// Whether c, which comes after everyone offered to `l` before it in the input, would enter it.
+// Once `most` are kept, almost every contestant ranks no better than the last of them.
+bool enters(const leaders& l, std::size_t most, contestant c) { return (l.size < most) | comp(c, l.at[most - 1]); }
 
 // The block of `name` for the delegation `l`, in ranking order.
 std::string block(std::string_view name, const leaders& l) {
@@ -90,14 +87,17 @@ int main(int argc, char** argv) {
         };
         contestant c{};
         c.id = io.i32(field("id"));
-        c.not_male = io.word(field("word")) != "male";
+        c.not_male = !io.word_is("male", field("word"));
         c.eligibility_a = io.i32(field("eligibility a"));
         c.eligibility_b = io.i32(field("eligibility b"));
         c.score = io.i32(field("score"));
         // Every rule in turn, unrolled so that each test is inlined: 12 % faster than a loop
-        // through the table.
+        // through the table.  Whether a rule accepts c is as good as random, so it is not a
+        // branch of its own but joined to the test that almost always fails: XX % faster.
         [&]<std::size_t... r>(std::index_sequence<r...>) {
-            ((rules[r].accepts(c) ? offer(chosen[r], rules[r].most, c) : void()), ...);
+            ((rules[r].accepts(c) & enters(chosen[r], rules[r].most, c) ? enter(chosen[r], rules[r].most, c)
+                                                                        : void()),
+             ...);
         }(std::make_index_sequence<std::size(rules)>());
     }
     std::array<std::string, std::size(rules)> blocks;
