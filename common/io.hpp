@@ -237,7 +237,8 @@ private:
     // A short integer is then converted 8 digits at a time with no branch on its length.
     // Measured on 10^7 integers of all lengths, the layer parses at 2.1x the speed of the
     // byte-at-a-time loop it replaced (1.9x that of bench/parse_ref.cpp), and at 2.3x on
-    // one-digit tokens; with the portable map at 1.6x and 1.8x.  IO_PORTABLE=1 in the
+    // one-digit tokens before plain_integer() took two digits at once; with the portable map
+    // at 1.6x and 1.8x.  IO_PORTABLE=1 in the
     // environment makes the map without vector instructions.
     //
     // The fast paths keep no pos: the current block and its token starts not yet read stand
