@@ -131,16 +131,23 @@ public:
     // ---- Integers ----
 
     // The next token as an integer in [lo, hi]; anything else ends the run with a message
-    // naming `what` and, when the token is an integer out of range, the range.
-    template <class What>
+    // naming `what` and, when the token is an integer out of range, the range.  A token of up
+    // to `quick` digits (1 or 2) takes a quicker test; see plain_integer().
+    template <std::size_t quick = 1, class What>
     std::int64_t integer(std::int64_t lo, std::int64_t hi, const What& what) {
-        if (std::int64_t v; short_integer(lo, hi, v)) return v;
+        if (std::int64_t v; short_integer<quick>(lo, hi, v)) return v;
         return integer_slow(lo, hi, what);
     }
     template <class What>
     std::int32_t i32(const What& what) {
         return static_cast<std::int32_t>(
             integer(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), what));
+    }
+    // As i32(), for a field that holds one or two digits at random.
+    template <class What>
+    std::int32_t small_i32(const What& what) {
+        return static_cast<std::int32_t>(
+            integer<2>(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), what));
     }
     template <class What>
     std::int64_t i64(const What& what) {
@@ -237,8 +244,7 @@ private:
     // A short integer is then converted 8 digits at a time with no branch on its length.
     // Measured on 10^7 integers of all lengths, the layer parses at 2.1x the speed of the
     // byte-at-a-time loop it replaced (1.9x that of bench/parse_ref.cpp), and at 2.3x on
-    // one-digit tokens before plain_integer() took two digits at once; with the portable map
-    // at 1.6x and 1.8x.  IO_PORTABLE=1 in the
+    // one-digit tokens; with the portable map at 1.6x and 1.8x.  IO_PORTABLE=1 in the
     // environment makes the map without vector instructions.
     //
     // The fast paths keep no pos: the current block and its token starts not yet read stand
@@ -439,19 +445,28 @@ private:
     // The value of a plain integer token of up to 19 digits; false for anything else.  Up to
     // 16 digits are read as two groups of 8 from the token's end, whatever its length, so that
     // no branch depends on it.
+    template <std::size_t quick>
     static bool plain_integer(std::string_view t, std::int64_t& v) {
         const char* p = t.data();
         const char* end = p + t.size();
-        // One or two digits, the commonest tokens of all, with no branch on which: a token of
-        // one digit is read as its first and as its last.  Against a test for one digit alone,
-        // select's eligibilities (one or two digits at random) take 26 % less time; one-digit
-        // input costs 40 % more, at 0.92x the reference's time.
-        if (t.size() <= 2) {
+        // The commonest tokens of all, at 3x the speed this way: one digit, or with quick == 2
+        // one or two, with no branch on which (a token of one digit is read as its first and its
+        // last).  For select's eligibilities, one or two digits at random, the branch a test
+        // for one digit alone mispredicted cost it 26 % more time; on one-digit input the test
+        // for two takes 40 % more, so it is not the default.
+        if (t.size() <= quick) {
             unsigned first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
-            unsigned last_digit = static_cast<unsigned char>(end[-1]) - unsigned{'0'};
-            if (std::max(first, last_digit) <= 9) {
-                v = last_digit + first * 10 * (t.size() == 2);
-                return true;
+            if constexpr (quick == 1) {
+                if (first <= 9) {
+                    v = first;
+                    return true;
+                }
+            } else {
+                unsigned last_digit = static_cast<unsigned char>(end[-1]) - unsigned{'0'};
+                if (std::max(first, last_digit) <= 9) {
+                    v = last_digit + first * 10 * (t.size() == 2);
+                    return true;
+                }
             }
         }
         bool neg = p[0] == '-';
@@ -471,9 +486,10 @@ private:
 
     // A plain integer token in [lo, hi], wholly in the buffer: takes it into v.  Anything else
     // is left to integer_slow(), which reads it again and says what is wrong.
+    template <std::size_t quick>
     bool short_integer(std::int64_t lo, std::int64_t hi, std::int64_t& v) {
         std::string_view t;
-        if (!peek(t) || !plain_integer(t, v) || v < lo || v > hi) return false;
+        if (!peek(t) || !plain_integer<quick>(t, v) || v < lo || v > hi) return false;
         take(t);
         return true;
     }

@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         contestant c{};
         c.id = io.i32(field("id"));
         c.not_male = !io.word_is("male", field("word"));
-        c.eligibility_a = io.i32(field("eligibility a"));
-        c.eligibility_b = io.i32(field("eligibility b"));
+        c.eligibility_a = io.small_i32(field("eligibility a"));
+        c.eligibility_b = io.small_i32(field("eligibility b"));
         c.score = io.i32(field("score"));
         // Every rule in turn, unrolled so that each test is inlined: 12 % faster than a loop
         // through the table.  Whether a rule accepts c is as good as random, so it is not a
