@@ -59,9 +59,13 @@ void enter(leaders& l, std::size_t most, contestant c) {
     l.at[i] = c;
 }
 
-// Whether c, which comes after everyone offered to `l` before it in the input, would enter it.
-// Once `most` are kept, almost every contestant ranks no better than the last of them.
-bool enters(const leaders& l, std::size_t most, contestant c) { return (l.size < most) | comp(c, l.at[most - 1]); }
+// Offers c, which comes after everyone offered before it in the input, to a rule that takes
+// it if `accepted`.  Once `most` are kept, almost every contestant ranks no better than the last
+// of them and changes nothing; whether a rule accepts c is as good as random.  So the tests are
+// one branch, almost never taken, and inlined: 24 % less time than a branch for each.
+void offer(leaders& l, std::size_t most, contestant c, bool accepted) {
+    if (int{accepted} & (int{l.size < most} | int{comp(c, l.at[most - 1])})) enter(l, most, c);
+}
 
 // The block of `name` for the delegation `l`, ids ascending.
 std::string block(std::string_view name, const leaders& l) {
@@ -97,12 +101,9 @@ int main(int argc, char** argv) {
         c.eligibility_b = io.small_i32(field("eligibility b"));
         c.score = io.i32(field("score"));
         // Every rule in turn, unrolled so that each test is inlined: 12 % faster than a loop
-        // through the table.  Whether a rule accepts c is as good as random, so it is not a
-        // branch of its own but joined to the test that almost always fails: 24 % less time.
+        // through the table.
         [&]<std::size_t... r>(std::index_sequence<r...>) {
-            ((rules[r].accepts(c) & enters(chosen[r], rules[r].most, c) ? enter(chosen[r], rules[r].most, c)
-                                                                        : void()),
-             ...);
+            (offer(chosen[r], rules[r].most, c, rules[r].accepts(c)), ...);
         }(std::make_index_sequence<std::size(rules)>());
     }
     std::array<std::string, std::size(rules)> blocks;
