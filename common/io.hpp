@@ -451,9 +451,9 @@ private:
         const char* end = p + t.size();
         // The commonest tokens of all, at 3x the speed this way: one digit, or with quick == 2
         // one or two, with no branch on which (a token of one digit is read as its first and its
-        // last).  For select's eligibilities, one or two digits at random, the branch a test
-        // for one digit alone mispredicted cost it 26 % more time; on one-digit input the test
-        // for two takes 40 % more, so it is not the default.
+        // last).  On select's eligibilities, one or two digits at random, the test for two
+        // takes 26 % off its time (a test for one digit alone is mispredicted there); on
+        // one-digit input it takes about 45 % more time, so it is not the default.
         if (t.size() <= quick) {
             unsigned first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
             if constexpr (quick == 1) {
