@@ -9,13 +9,13 @@ CASES = [
         "gen": ["gen_selection", "6000000", "1000000", "-1", "random", "1"],
         "solvers": SOLVERS,
         "runs": 7,
-        "target": 2.0,
+        "target": 0.8,
     },
     {
         "name": "select, 6*10^6, 3 not male, EGOI",
         "gen": ["gen_selection", "6000000", "200000", "3", "EGOI", "2"],
         "solvers": SOLVERS,
         "runs": 7,
-        "target": 2.0,
+        "target": 0.8,
     },
 ]

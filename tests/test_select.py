@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
 
 PROGS = ("select1", "select2", "select3")
+CHUNK = 1 << 20  # the input layer's first read
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
 
 
@@ -217,6 +218,19 @@ class Select(harness.SolverTest):
             text = random_input(rng)
             with self.subTest(stdin=text), shrinking.shrunk_on_failure("select", text, check):
                 check(text)
+
+    def test_words_and_eligibilities_near_the_quick_paths_wherever_the_input_is_cut(self):
+        # Words that share a length or bytes with "male", eligibilities of one or two digits in
+        # every form; each line is placed so that a read of 1 MiB ends at every byte of it.
+        lines = [("male", "9", "10"), ("mal", "+9", "09"), ("males", "-0", "00"), ("malE", "10", "+10"),
+                 ("xmale", "-1", "9"), ("male\x7f", "11", "16"), ("m", "0", "15"), ("femalemale", "8", "99")]
+        for word, a, b in lines:
+            line = f"7 {word} {a} {b} 5\n"
+            for cut in range(len(line)):
+                text = " " * (CHUNK - 2 - cut) + "1\n" + line + ask("EGOI", "EJOI", "BalkOI", "JBOI")
+                for prog in PROGS:
+                    with self.subTest(prog=prog, line=line, cut=cut):
+                        self.assertEqual(self.answer(prog, text).decode(), model(prog, text))
 
     def test_each_block_comes_before_the_next_name_is_sent(self):
         names = ["IOI", "Foo", "EJOI"]
