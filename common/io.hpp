@@ -231,7 +231,7 @@ private:
     // Room behind the input: the rest of its last block and 8 bytes, blank, so that the map
     // is made of whole blocks and an 8-byte load at any token stays in the buffer; one more
     // word of the map.
-    static constexpr std::size_t pad = 2 * 64;
+    static constexpr std::size_t pad = std::size_t{2} * 64;
     // Blanks before the input, so that the last 16 bytes of any token can be loaded.
     static constexpr std::size_t front = 16;
     static std::unique_ptr<char[]> input_buffer(std::size_t capacity) {
@@ -370,7 +370,7 @@ private:
         std::uint64_t lines = 0;
         for (std::size_t b = 0; b < blocks; ++b, p += 64) {
             std::uint64_t is = 0, ends = 0;
-            for (unsigned k = 0; k < 8; ++k) {
+            for (std::size_t k = 0; k < 8; ++k) {
                 std::uint64_t x;
                 std::memcpy(&x, p + 8 * k, 8);
                 if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
@@ -397,7 +397,7 @@ private:
         const __m256i newline = _mm256_set1_epi8('\n');
         for (std::size_t b = 0; b < blocks; ++b, p += 64) {
             std::uint64_t is = 0, ends = 0;
-            for (int half = 0; half < 2; ++half) {
+            for (std::size_t half = 0; half < 2; ++half) {
                 __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
                 auto i = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
                 auto e = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, newline)));
@@ -776,7 +776,7 @@ private:
     // The last token read, in the buffer or, once it has left, its first bytes in `kept`.
     char kept[quote_cut + 1];
     std::uint64_t kept_line = 1, kept_column = 1;
-    std::string_view last{kept, 0};
+    std::string_view last{kept, 0};  // NOLINT(bugprone-string-constructor): empty, but at `kept`
     std::unique_ptr<char[]> out;
     std::size_t used = 0;
 };
