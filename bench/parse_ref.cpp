@@ -23,7 +23,7 @@ int main() {
         while (p < e) {
             while (p < e && static_cast<unsigned char>(*p) <= ' ') ++p;
             start = p;
-            while (p < e && static_cast<unsigned char>(*p) > ' ') ++p;
+            while (p < e && (static_cast<unsigned char>(*p) > ' ')) ++p;
             if (p == e && r > 0) break;  // the token may go on in the next chunk
             std::int64_t v = 0;
             if (std::from_chars(start, p, v).ec == std::errc()) sum += static_cast<std::uint64_t>(v);

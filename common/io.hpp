@@ -81,6 +81,10 @@ std::string describe(const What& what) {
     else return std::string(std::string_view(what));
 }
 
+// An integer that put() writes in decimal: a char is written as one byte, a bool not at all.
+template <class T>
+concept number = std::integral<T> && !std::same_as<T, char> && !std::same_as<T, bool>;
+
 class console {
 public:
     // Handles the command line first (arguments(), above), then sets up the buffers.
@@ -172,8 +176,7 @@ public:
         if (used == chunk) flush();
         out[used++] = c;
     }
-    template <std::integral T>
-        requires(!std::same_as<T, char> && !std::same_as<T, bool>)
+    template <number T>
     void put(T v) {
         if (chunk - used < 24) flush();
         used = static_cast<std::size_t>(std::to_chars(out.get() + used, out.get() + chunk, v).ptr - out.get());

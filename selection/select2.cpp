@@ -102,9 +102,10 @@ int main(int argc, char** argv) {
         c.score = io.i32(field("score"));
         // Every rule in turn, unrolled so that each test is inlined: 12 % faster than a loop
         // through the table.
-        [&]<std::size_t... r>(std::index_sequence<r...>) {
+        auto offer_to_each = [&]<std::size_t... r>(std::index_sequence<r...>) {
             (offer(chosen[r], rules[r].most, c, rules[r].accepts(c)), ...);
-        }(std::make_index_sequence<std::size(rules)>());
+        };
+        offer_to_each(std::make_index_sequence<std::size(rules)>());
     }
     std::array<std::string, std::size(rules)> blocks;
     for (std::size_t r = 0; r < blocks.size(); ++r) blocks[r] = block(rules[r].name, chosen[r]);
