@@ -395,8 +395,11 @@ private:
     [[gnu::target("avx2,popcnt")]] static std::uint64_t map_avx2(const char* p, std::size_t blocks,
                                                                   std::uint64_t* blank, std::uint64_t* end) {
         std::uint64_t lines = 0;
+        // One row per 128-bit lane, each looked up on its own.
+        // clang-format off
         const __m256i table = _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0,
                                                ' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0);
+        // clang-format on
         const __m256i newline = _mm256_set1_epi8('\n');
         for (std::size_t b = 0; b < blocks; ++b, p += 64) {
             std::uint64_t is = 0, ends = 0;
