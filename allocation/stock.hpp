@@ -116,7 +116,11 @@ public:
         std::size_t len;
     };
 
-    item_index() : slots(capacity) { records.grow(reserved); }
+    item_index() {
+        slots.grow(capacity);
+        std::fill_n(&slots[0], capacity, slot{});
+        records.grow(reserved);
+    }
 
     key key_of(std::string_view w) const { return {static_cast<std::uint32_t>(hash(w) >> 32), w.size()}; }
     void prefetch(const key& k) const { __builtin_prefetch(&slots[home(k)]); }
@@ -200,18 +204,48 @@ private:
             if (s.ref == 0 || (s.tag == k.tag && name(s.ref) == w)) return i;
         }
     }
-    // The slots are moved in the order they lie, which is nearly the order of their homes in the
-    // new table too, so the moves touch it front to back.
+    // The table doubles where it lies (realloc remaps a large block without copying it), and each
+    // run of filled slots [a, b) moves out to a buffer and back in from its new homes, at or after
+    // 2a.  Going down the table, the slots from a on hold only moved entries, which stay, and the
+    // slots below a only entries not yet moved; so every probe from a new home passes moved
+    // entries alone.  The run that wraps round the end, and an entry whose probe would wrap, go
+    // in last, into the finished table.  Against a fresh table and a copy: 10% less time on
+    // 3 * 10^7 4-byte names (3.85 s instead of 4.28 s), 13% on 1.7 * 10^7 9-byte names and
+    // 8.5 * 10^6 requests, and a large table needs no second one beside it while it doubles.
     void double_slots() {
-        std::vector<slot> old = std::move(slots);
+        std::size_t old = capacity;
         ++bits;
         capacity *= 2;
-        slots.assign(capacity, slot{});
-        for (std::size_t i = 0; i < old.size(); ++i) {
-            if (old[i].ref == 0) continue;
-            std::size_t at = old[i].tag >> (32 - bits);
+        slots.grow(capacity);
+        std::fill_n(&slots[old], old, slot{});
+        std::vector<slot> run, last;
+        auto take = [&](std::size_t i) {
+            run.push_back(slots[i]);
+            slots[i] = slot{};
+        };
+        std::size_t top = old;
+        if (slots[0].ref != 0) {
+            for (std::size_t i = 0; slots[i].ref != 0; ++i) take(i);
+            for (; slots[top - 1].ref != 0; --top) take(top - 1);
+            last.swap(run);
+        }
+        for (std::size_t b = top; b > 0; --b) {
+            if (slots[b - 1].ref == 0) continue;
+            std::size_t a = b;
+            while (a > 0 && slots[a - 1].ref != 0) take(--a);
+            for (const slot& s : run) {
+                std::size_t at = s.tag >> (32 - bits);
+                while (at < capacity && slots[at].ref != 0) ++at;
+                if (at == capacity) last.push_back(s);
+                else slots[at] = s;
+            }
+            run.clear();
+            b = a + 1;
+        }
+        for (const slot& s : last) {
+            std::size_t at = s.tag >> (32 - bits);
             while (slots[at].ref != 0) at = (at + 1) & (capacity - 1);
-            slots[at] = old[i];
+            slots[at] = s;
         }
     }
 
@@ -221,7 +255,7 @@ private:
     // Zeroed by writing, not left to fresh pages: a page read before it is written faults
     // twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6*10^6 names).
-    std::vector<slot> slots;
+    block<slot> slots;
     // Records of 4-byte units: the column, the length, the name padded to a whole unit; unit 0
     // is unused, so that ref 0 can mark an empty slot.
     block<std::uint32_t> records;

@@ -228,6 +228,18 @@ class Allocate(harness.SolverTest):
             with self.subTest(prog=prog):
                 self.assertEqual(self.answer(prog, text).decode(), expected)
 
+    def test_every_name_found_after_the_index_grows(self):
+        # 5000 names take the slot table through five doublings, each of which moves the run of
+        # slots that wraps round its end, when there is one; the key, and so where the runs lie,
+        # is fresh for every run of the program.  Every name asked once shows in its own column.
+        m = 5000
+        names = [f"{j:x}" for j in range(m)]
+        text = f"1 {m}\n{' '.join(names)}\n" + "0 " * m + f"\n{m}\n" + "".join(f"1 {w}\n" for w in reversed(names))
+        expected = ("0 " * m + "\n" + "1 " * m + "\n").encode()
+        for run in range(20):
+            with self.subTest(run=run):
+                self.assertEqual(self.answer("allocate1", text), expected)
+
     def test_one_name_listed_many_times(self):
         # 3000 columns, all "x" but for column 10 ("y") and the last ("z"): "x" stands for
         # column 2998 alone, the others keep their counts and have no name.
