@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+__extension__ typedef unsigned __int128 wide;  // for a product modulo a power of 94
 
 // Name number i of the `names` mode: the digits in base 94, from '!' up, of a bijection of
 // 0..94^len - 1 (an affine map, its factor prime to 94), so that the names are distinct and
@@ -23,7 +24,7 @@ namespace {
 std::string printable(std::uint64_t i, int len) {
     std::uint64_t space = 1;
     for (int b = 0; b < len; ++b) space *= 94;
-    auto v = static_cast<std::uint64_t>((static_cast<unsigned __int128>(i) * 0x9e3779b97f4a7c15 + 12345) % space);
+    auto v = static_cast<std::uint64_t>((static_cast<wide>(i) * 0x9e3779b97f4a7c15 + 12345) % space);
     std::string w(static_cast<std::size_t>(len), '!');
     for (char& ch : w) ch = static_cast<char>('!' + v % 94), v /= 94;
     return w;
