@@ -323,7 +323,8 @@ struct shop {
     // Reads q; requests need a table to be served from.
     std::int64_t requests(io::console& io) const {
         std::int64_t q = io.i32("a number of requests q");
-        if (q > 0 && n * m == 0) io.expected(n == 0 ? "no requests, as there are no stores" : "no requests, as there are no items");
+        if (q > 0 && n * m == 0)
+            io.expected(n == 0 ? "no requests, as there are no stores" : "no requests, as there are no items");
         return q;
     }
 
@@ -356,7 +357,8 @@ struct shop {
                 a.c = items.column(a.slot, a.key, words.word(a.at, a.key.len));
                 __builtin_prefetch(hint(a.r, a.c));
             }
-            for (std::size_t i = 0; i < count; ++i) serve(ahead[i].r, ahead[i].c, done + static_cast<std::int64_t>(i) + 1);
+            for (std::size_t i = 0; i < count; ++i)
+                serve(ahead[i].r, ahead[i].c, done + static_cast<std::int64_t>(i) + 1);
             done += static_cast<std::int64_t>(count);
             words.clear();
         }
@@ -392,7 +394,8 @@ private:
             items.reserve(batch);
             std::size_t count = 0;
             for (; count < batch && j + count < m && !words.full(); ++count) {
-                std::string_view w = io.word([&] { return "item name " + std::to_string(j + count + 1) + " of " + std::to_string(m); });
+                std::string_view w =
+                    io.word([&] { return "item name " + std::to_string(j + count + 1) + " of " + std::to_string(m); });
                 ahead[count] = {words.add(w), items.key_of(w)};
                 items.prefetch(ahead[count].key);
             }
@@ -458,7 +461,8 @@ public:
         for (std::size_t s = 0; s < t.n; ++s)
             for (std::size_t j = 0; j < t.m; ++j)
                 if (first[j] == t.n && holds(t.count(s, j))) first[j] = static_cast<std::uint32_t>(s);
-        for (std::size_t j = 0; j <= t.m; ++j) next[j] = static_cast<std::uint32_t>(j < t.m && first[j] == t.n ? j + 1 : j);
+        for (std::size_t j = 0; j <= t.m; ++j)
+            next[j] = static_cast<std::uint32_t>(j < t.m && first[j] == t.n ? j + 1 : j);
     }
 
     // The first column at or after j that some store holds; m if there is none.

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         if (mode == "names") n = 1;
         std::printf("%ld %ld\n", n, m);
         for (long j = 0; j < m; ++j)
-            std::printf("%s%c", len ? printable(static_cast<std::uint64_t>(j), len).c_str() : "a", j % 20 == 19 || j == m - 1 ? '\n' : ' ');
+            std::printf("%s%c", len ? printable(static_cast<std::uint64_t>(j), len).c_str() : "a",
+                        j % 20 == 19 || j == m - 1 ? '\n' : ' ');
         for (long s = 0; s < n; ++s)
             for (long j = 0; j < m; ++j) std::printf("1%c", j % 32 == 31 || j == m - 1 ? '\n' : ' ');
         std::printf("%ld\n", q);
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%ld %ld\n", n, m);
-    for (long j = 0; j < m; ++j) std::printf("%s%c", names[static_cast<std::size_t>(j)].c_str(), j % 20 == 19 || j == m - 1 ? '\n' : ' ');
+    for (long j = 0; j < m; ++j)
+        std::printf("%s%c", names[static_cast<std::size_t>(j)].c_str(), j % 20 == 19 || j == m - 1 ? '\n' : ' ');
     for (long s = 0; s < n; ++s) {
         for (long j = 0; j < m; ++j) {
             long v = 0;

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("1 %ld\n", m);
-    for (long j = 0; j < m; ++j) std::printf("%s%c", names[static_cast<std::size_t>(j)].c_str(), j % 16 == 15 || j == m - 1 ? '\n' : ' ');
+    for (long j = 0; j < m; ++j)
+        std::printf("%s%c", names[static_cast<std::size_t>(j)].c_str(), j % 16 == 15 || j == m - 1 ? '\n' : ' ');
     for (long j = 0; j < m; ++j) std::printf("1%c", j % 32 == 31 || j == m - 1 ? '\n' : ' ');
     std::printf("%ld\n", q);
     for (long i = 0; i < q; ++i) std::printf("1 %s\n", names[rng() % static_cast<std::uint64_t>(m)].c_str());

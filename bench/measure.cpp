@@ -1,9 +1,9 @@
 // measure INPUT OUTPUT PROGRAM [ARGS...]: runs PROGRAM with INPUT on standard input and OUTPUT
 // as standard output and writes "SECONDS PEAK_KIB STATUS" to standard error, the peak being
 // that process's own resident high-water mark.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

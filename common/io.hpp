@@ -90,7 +90,8 @@ public:
     // Handles the command line first (arguments(), above), then sets up the buffers.
     console(int argc, char** argv, const char* program, std::string_view usage)
         : prog((arguments(argc, argv, program, usage), program)),
-          store(input_buffer(chunk)), in(store.get() + front),
+          store(input_buffer(chunk)),
+          in(store.get() + front),
           blanks(std::make_unique_for_overwrite<std::uint64_t[]>(chunk / 64 + pad / 64)),
           ends(std::make_unique_for_overwrite<std::uint64_t[]>(chunk / 64 + pad / 64)),
           out(std::make_unique_for_overwrite<char[]>(chunk)) {
@@ -334,7 +335,9 @@ private:
     void map() {
         std::size_t first = mapped / 64, last_block = len / 64;
         std::memset(in + len, ' ', (last_block + 1) * 64 + 8 - len);
-        if (mapped % 64) newlines -= static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
+        if (mapped % 64)
+            newlines -=
+                static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
         newlines += map_blocks(in + first * 64, last_block + 1 - first, blanks.get() + first, ends.get() + first);
         blanks[last_block] &= (std::uint64_t(1) << len % 64) - 1;
         blanks[last_block + 1] = 0;
@@ -345,7 +348,8 @@ private:
     // what is asked about lies near it.
     std::uint64_t line_ends_before(std::size_t at) const {
         std::uint64_t after = static_cast<std::uint64_t>(std::popcount(ends[at / 64] >> at % 64));
-        for (std::size_t b = at / 64 + 1; b <= mapped / 64; ++b) after += static_cast<std::uint64_t>(std::popcount(ends[b]));
+        for (std::size_t b = at / 64 + 1; b <= mapped / 64; ++b)
+            after += static_cast<std::uint64_t>(std::popcount(ends[b]));
         return newlines - after;
     }
     // The place of the last line end in in[0, at), if there is one.
@@ -393,7 +397,7 @@ private:
     // A byte is a blank exactly when the table entry for its low four bits is the byte itself
     // (a byte with its high bit set looks up 0).
     [[gnu::target("avx2,popcnt")]] static std::uint64_t map_avx2(const char* p, std::size_t blocks,
-                                                                  std::uint64_t* blank, std::uint64_t* end) {
+                                                                 std::uint64_t* blank, std::uint64_t* end) {
         std::uint64_t lines = 0;
         // One row per 128-bit lane, each looked up on its own.
         // clang-format off
@@ -405,7 +409,8 @@ private:
             std::uint64_t is = 0, ends = 0;
             for (std::size_t half = 0; half < 2; ++half) {
                 __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
-                auto i = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
+                auto i = static_cast<std::uint32_t>(
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
                 auto e = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, newline)));
                 is |= std::uint64_t{i} << 32 * half;
                 ends |= std::uint64_t{e} << 32 * half;
@@ -438,11 +443,12 @@ private:
         std::uint64_t w;
         std::memcpy(&w, end - 8, 8);
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-        w = (w ^ 0x3030303030303030) & digits;        // a digit's byte is now its value
-        bad |= (w + 0x7676767676767676) | w;          // and only a value above 9 sets a high bit
-        w = w * 10 + (w >> 8);                        // pairs of digits in the even bytes
+        w = (w ^ 0x3030303030303030) & digits;  // a digit's byte is now its value
+        bad |= (w + 0x7676767676767676) | w;    // and only a value above 9 sets a high bit
+        w = w * 10 + (w >> 8);                  // pairs of digits in the even bytes
         return ((w & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
-                ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >> 32;
+                ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
+               32;
     }
 
     // groups[n][g]: the bytes of the g-th group of 8 from the end that hold the digits of an
@@ -705,7 +711,8 @@ private:
         }
         error_line& operator<<(std::uint64_t v) {
             char num[24];
-            return *this << std::string_view(num, static_cast<std::size_t>(std::to_chars(num, num + sizeof num, v).ptr - num));
+            return *this << std::string_view(
+                       num, static_cast<std::size_t>(std::to_chars(num, num + sizeof num, v).ptr - num));
         }
         [[noreturn]] void end() {
             text[n++] = '\n';
@@ -768,7 +775,7 @@ private:
     const char* prog;
     // Neither buffer is zero-filled: a short run touches only the pages it uses.
     std::unique_ptr<char[]> store;
-    char* in;  // in[pos, len) is unread input, in[0, mapped) is in the map
+    char* in;                                       // in[pos, len) is unread input, in[0, mapped) is in the map
     std::unique_ptr<std::uint64_t[]> blanks, ends;  // the blank map, and its line ends
     std::size_t capacity = chunk;
     std::size_t pos = 0, len = 0, mapped = 0;

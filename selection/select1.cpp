@@ -110,9 +110,7 @@ int main(int argc, char** argv) {
     for (std::size_t r = 0; r < blocks.size(); ++r) blocks[r] = block(rules[r].name, chosen[r]);
     auto q = io.i32("the number of names");
     for (std::int64_t i = 1; i <= q; ++i) {
-        auto name = io.word([i, q] {
-            return "olympiad name " + std::to_string(i) + " of " + std::to_string(q);
-        });
+        auto name = io.word([i, q] { return "olympiad name " + std::to_string(i) + " of " + std::to_string(q); });
         std::size_t r = 0;
         while (r < std::size(rules) && rules[r].name != name) ++r;
         if (r < std::size(rules)) {
