@@ -28,7 +28,7 @@ CASES = [
     },
     {
         "name": "allocation (c) flooding names",
-        "gen": ["gen_flood", "262144", "25000000", "3"],
+        "gen": ["gen_flood", "262144", "40000000", "3"],
         "solvers": ALLOCATE,
         "runs": 7,
         "target": 3.0,
