@@ -14,7 +14,8 @@ Cases come from the modules bench/cases_*.py; each defines CASES, a list of dict
   same_answer     the solvers' output must be the reference's
 Each program gets one untimed warm-up run, then the programs take turns, run by run, so that a
 change in the machine's load hits them alike.  The verdict takes the ratio of the minimum times,
-which noise moves least (noise only ever adds time); the table also shows the median and the
+which noise moves least (noise only ever adds time), and a case that misses its target is
+measured once more and judged on both rounds; the table also shows the median and the
 spread (min-max) of each program's times and its peak resident memory.  A program that fails or
 crashes is reported as such and fails its case.
 """
@@ -130,7 +131,15 @@ def bench_case(case, args):
         for cmd in programs:
             if not os.access(cmd[0], os.X_OK):
                 raise Failed(f"{os.path.basename(cmd[0])} is not built (in {args.solvers} or {args.tools})")
-        ref, *rest = measure(programs, input_file(case, args.tools, args.cache), args.tools, runs, reference_runs)
+        path = input_file(case, args.tools, args.cache)
+        ref, *rest = measure(programs, path, args.tools, runs, reference_runs)
+        # A miss is measured once more, all programs taking turns again, and judged on the
+        # minimum over both rounds: a slower build misses twice, while a burst of load that
+        # slowed one program through all of its runs (seen about once in ten on a shared
+        # machine) seldom comes back.
+        if any(min(times) / min(ref[0]) > case["target"] for times, _, _ in rest):
+            again = measure(programs, path, args.tools, runs, reference_runs)
+            ref, *rest = [(t + u, max(p, q), o) for (t, p, o), (u, q, _) in zip([ref, *rest], again)]
     except Failed as e:
         print(f"{case['name']:38} FAILED: {e}", flush=True)
         return False
