@@ -228,6 +228,31 @@ class Allocate(harness.SolverTest):
             with self.subTest(prog=prog):
                 self.assertEqual(self.answer(prog, text).decode(), expected)
 
+    def test_names_told_apart_at_every_byte(self):
+        # For every length from 1 to 17, a name of one letter (its own for each length) and each
+        # of its variants with one "A": short names are copied and compared in overlapping pieces,
+        # so a piece that missed a byte would leave there what an earlier word held, and the
+        # name would not be found.  Variants with a "B" are not listed (column 0).
+        def variants(length, mark):
+            base = "cdefghijklmnopqrs"[length - 1]
+            return [base * i + mark + base * (length - 1 - i) for i in range(length)]
+        names = [w for length in range(1, 18) for w in ["cdefghijklmnopqrs"[length - 1] * length] + variants(length, "A")]
+        unlisted = [w for length in range(1, 18) for w in variants(length, "B")]
+        m = len(names)
+        asked = names + unlisted
+        random.Random(3).shuffle(asked)
+        text = f"1 {m}\n{' '.join(names)}\n" + "0 " * m + f"\n{len(asked)}\n" + "".join(f"1 {w}\n" for w in asked)
+        expected = "0 " * m + "\n" + f"{1 + len(unlisted)} " + "1 " * (m - 1) + "\n"
+        for prog in BUILDS:
+            with self.subTest(prog=prog):
+                self.assertEqual(self.answer(prog, text).decode(), expected)
+        # The index keeps each name as copied, and a message quotes it from there.
+        for j in (j for j, w in enumerate(names) if len(set(w)) == 1):
+            counts = " ".join("x" if i == j else "0" for i in range(m))
+            self.check_message("allocate1", f"1 {m}\n{' '.join(names)}\n{counts}\n0\n",
+                               f'line 3, column {2 * j + 1}: expected the count of store 1, item {j + 1} '
+                               f'("{names[j]}"), found "x"')
+
     def test_every_name_found_after_the_index_grows(self):
         # 5000 names take the slot table through five doublings, each of which moves the run of
         # slots that wraps round its end, when there is one; the key, and so where the runs lie,
