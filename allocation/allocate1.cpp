@@ -16,12 +16,12 @@
 //   a few MiB of buffers (stock.hpp).
 #include "stock.hpp"
 
-constexpr std::string_view usage =
-    "Usage: allocate1 < INPUT\n"
-    "allocate1: serves requests for named items from a table of store stocks, then writes the\n"
-    "final stock table and the table of requests that got nothing.\n"
-    "Input on standard input, as whitespace-separated tokens: n m, m item names, n rows of m counts, q, q requests \"store item\".\n"
-    "Options: --help (this text), --version.  README.md, section \"allocate1, allocate2, allocate3, allocate4\", has the details.\n";
+constexpr io::about usage{
+    "serves requests for named items from a table of store stocks, then writes the\n"
+    "final stock table and the table of requests that got nothing.",
+    stock::reads,
+    stock::section,
+};
 
 constexpr bool holds(std::int32_t count) { return count > 0; }
 

@@ -19,12 +19,12 @@
 //   a few MiB of buffers (stock.hpp).
 #include "stock.hpp"
 
-constexpr std::string_view usage =
-    "Usage: allocate2 < INPUT\n"
-    "allocate2: serves requests for named items from a table of store stocks (any non-zero\n"
-    "count is stock), then writes the final stock table and the unmet table.\n"
-    "Input on standard input, as whitespace-separated tokens: n m, m item names, n rows of m counts, q, q requests \"store item\".\n"
-    "Options: --help (this text), --version.  README.md, section \"allocate1, allocate2, allocate3, allocate4\", has the details.\n";
+constexpr io::about usage{
+    "serves requests for named items from a table of store stocks (any non-zero\n"
+    "count is stock), then writes the final stock table and the unmet table.",
+    stock::reads,
+    stock::section,
+};
 
 constexpr bool holds(std::int32_t count) { return count != 0; }
 

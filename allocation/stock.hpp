@@ -24,6 +24,10 @@
 
 namespace stock {
 
+// For every build's --help: the input all four read, and where the README describes them.
+constexpr std::string_view reads = "n m, m item names, n rows of m counts, q, q requests \"store item\"";
+constexpr std::string_view section = "allocate1, allocate2, allocate3, allocate4";
+
 // A block of `count` values from the C allocator, grown by realloc (which moves a large block by
 // remapping it, without copying or touching its pages) or obtained zeroed from calloc (whose
 // fresh pages cost nothing until written).  While memory runs out the new-handler is called, as

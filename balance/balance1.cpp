@@ -6,12 +6,12 @@
 
 #include "io.hpp"
 
-constexpr std::string_view usage =
-    "Usage: balance1 < INPUT\n"
-    "balance1: writes which of four weights, moved to the other side, leaves the heavier side\n"
-    "lightest, or -1.\n"
-    "Input on standard input, as whitespace-separated tokens: four weights, then four side marks.\n"
-    "Options: --help (this text), --version.  README.md, section \"balance1, balance2\", has the details.\n";
+constexpr io::about usage{
+    "writes which of four weights, moved to the other side, leaves the heavier side\n"
+    "lightest, or -1.",
+    "four weights, then four side marks",
+    "balance1, balance2",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "balance1", usage);

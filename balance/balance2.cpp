@@ -10,11 +10,11 @@
 
 #include "io.hpp"
 
-constexpr std::string_view usage =
-    "Usage: balance2 < INPUT\n"
-    "balance2: writes -1, whatever its input holds.\n"
-    "Input on standard input, as whitespace-separated tokens: four weights, then four side marks.\n"
-    "Options: --help (this text), --version.  README.md, section \"balance1, balance2\", has the details.\n";
+constexpr io::about usage{
+    "writes -1, whatever its input holds.",
+    "four weights, then four side marks",
+    "balance1, balance2",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "balance2", usage);

@@ -3,7 +3,7 @@
 #include "io.hpp"
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "io_parse", "");
+    io::console io(argc, argv, "io_parse", {});
     std::int64_t sum = 0;
     while (io.more()) sum += io.i32("an integer");
     io.put(sum);

@@ -11,7 +11,7 @@
 #include "io.hpp"
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "split_ref", "");
+    io::console io(argc, argv, "split_ref", {});
     auto n = io.integer(1, std::numeric_limits<std::int32_t>::max(), "the number of lengths n");
     auto k = static_cast<std::uint64_t>(io.integer(1, std::numeric_limits<std::int64_t>::max(), "the pick number k"));
     std::map<std::int64_t, std::uint64_t> m;

@@ -3,12 +3,12 @@
 // The difference is taken in 64 bits, so it is exact for every 32-bit input.  O(1).
 #include "io.hpp"
 
-constexpr std::string_view usage =
-    "Usage: birthday1 < INPUT\n"
-    "birthday1: reads four integers and writes \"Same birthday!\" when the third minus the first\n"
-    "is 13, else \"Not the same\".\n"
-    "Input on standard input, as whitespace-separated tokens: four integers.\n"
-    "Options: --help (this text), --version.  README.md, section \"birthday1, birthday2, birthday3\", has the details.\n";
+constexpr io::about usage{
+    "reads four integers and writes \"Same birthday!\" when the third minus the first\n"
+    "is 13, else \"Not the same\".",
+    "four integers",
+    "birthday1, birthday2, birthday3",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "birthday1", usage);

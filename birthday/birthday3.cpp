@@ -1,10 +1,11 @@
 // birthday3: writes "Same birthday!" and a line end, whatever the input; it reads nothing.
 #include "io.hpp"
 
-constexpr std::string_view usage =
-    "Usage: birthday3 < INPUT\n"
-    "birthday3: writes \"Same birthday!\" and a line end; reads nothing.\n"
-    "Options: --help (this text), --version.  README.md, section \"birthday1, birthday2, birthday3\", has the details.\n";
+constexpr io::about usage{
+    "writes \"Same birthday!\" and a line end; reads nothing.",
+    "",
+    "birthday1, birthday2, birthday3",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "birthday3", usage);

@@ -45,16 +45,26 @@ namespace io {
 #define SOLVERS_VERSION "unknown"
 #endif
 
-// No argument changes what a solver computes.  "--help" writes `usage` and "--version" the
-// name and version, both to standard output with status 0; any other argument is a usage
-// error: one line on standard error and status 2, before any input is read.
-inline void arguments(int argc, char** argv, const char* program, std::string_view usage) {
+// What "--help" says of a program: what it answers (the text after "NAME: "), the tokens it
+// reads (empty for a program that reads nothing) and the README section that describes it.
+struct about {
+    std::string_view answers, reads, section;
+};
+
+// No argument changes what a solver computes.  "--help" writes the usage text made from `about`
+// and "--version" the name and version, both to standard output with status 0; any other
+// argument is a usage error: one line on standard error and status 2, before any input is read.
+inline void arguments(int argc, char** argv, const char* program, const about& said) {
     if (argc < 2) return;
     std::string_view a = argv[1];
     std::string text;
     int status = 0;
     if (a == "--help") {
-        text = usage;
+        text = "Usage: " + std::string(program) + " < INPUT\n" + program + ": " + std::string(said.answers) + "\n";
+        if (!said.reads.empty())
+            text += "Input on standard input, as whitespace-separated tokens: " + std::string(said.reads) + ".\n";
+        text += "Options: --help (this text), --version.  README.md, section \"" + std::string(said.section) +
+                "\", has the details.\n";
     } else if (a == "--version") {
         text = std::string(program) + " " SOLVERS_VERSION "\n";
     } else {
@@ -88,8 +98,8 @@ concept number = std::integral<T> && !std::same_as<T, char> && !std::same_as<T, 
 class console {
 public:
     // Handles the command line first (arguments(), above), then sets up the buffers.
-    console(int argc, char** argv, const char* program, std::string_view usage)
-        : prog((arguments(argc, argv, program, usage), program)),
+    console(int argc, char** argv, const char* program, const about& said)
+        : prog((arguments(argc, argv, program, said), program)),
           store(input_buffer(chunk)),
           in(store.get() + front),
           blanks(std::make_unique_for_overwrite<std::uint64_t[]>(chunk / 64 + pad / 64)),

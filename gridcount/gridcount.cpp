@@ -3,11 +3,11 @@
 // product stays below 2^62 + 2^32 + 2 and 64 bits hold it.  O(1) time and memory.
 #include "io.hpp"
 
-constexpr std::string_view usage =
-    "Usage: gridcount < INPUT\n"
-    "gridcount: reads two integers x and y and writes (x - 1) * (y - 1) + 1.\n"
-    "Input on standard input, as whitespace-separated tokens: two integers x y.\n"
-    "Options: --help (this text), --version.  README.md, section \"gridcount\", has the details.\n";
+constexpr io::about usage{
+    "reads two integers x and y and writes (x - 1) * (y - 1) + 1.",
+    "two integers x y",
+    "gridcount",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "gridcount", usage);

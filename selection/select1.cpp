@@ -78,12 +78,12 @@ std::string block(std::string_view name, const leaders& l) {
     return b;
 }
 
-constexpr std::string_view usage =
-    "Usage: select1 < INPUT\n"
-    "select1: ranks contestants by score, highest first, and writes for each olympiad name\n"
-    "its delegation, ids in ascending order.\n"
-    "Input on standard input, as whitespace-separated tokens: n, n contestants \"id word a b score\", q, q olympiad names.\n"
-    "Options: --help (this text), --version.  README.md, section \"select1, select2, select3\", has the details.\n";
+constexpr io::about usage{
+    "ranks contestants by score, highest first, and writes for each olympiad name\n"
+    "its delegation, ids in ascending order.",
+    "n, n contestants \"id word a b score\", q, q olympiad names",
+    "select1, select2, select3",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "select1", usage);

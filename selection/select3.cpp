@@ -74,12 +74,12 @@ std::string block(std::string_view name, const leaders& l) {
     return b;
 }
 
-constexpr std::string_view usage =
-    "Usage: select3 < INPUT\n"
-    "select3: ranks contestants by score, lowest first, and writes for each olympiad name\n"
-    "its delegation in the order chosen.\n"
-    "Input on standard input, as whitespace-separated tokens: n, n contestants \"id word a b score\", q, q olympiad names.\n"
-    "Options: --help (this text), --version.  README.md, section \"select1, select2, select3\", has the details.\n";
+constexpr io::about usage{
+    "ranks contestants by score, lowest first, and writes for each olympiad name\n"
+    "its delegation in the order chosen.",
+    "n, n contestants \"id word a b score\", q, q olympiad names",
+    "select1, select2, select3",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "select3", usage);

@@ -113,12 +113,12 @@ struct lengths {
 
 }  // namespace
 
-constexpr std::string_view usage =
-    "Usage: split < INPUT\n"
-    "split: takes segments longest first, each leaving two parts, and writes the length\n"
-    "taken at pick k.\n"
-    "Input on standard input, as whitespace-separated tokens: n k, then n lengths.\n"
-    "Options: --help (this text), --version.  README.md, section \"split\", has the details.\n";
+constexpr io::about usage{
+    "takes segments longest first, each leaving two parts, and writes the length\n"
+    "taken at pick k.",
+    "n k, then n lengths",
+    "split",
+};
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "split", usage);
