@@ -5,33 +5,17 @@
 // few of the ranking among those it accepts; any other name gets an empty delegation.
 // Differs from select1 in the ranking and in "BaltOI", which takes four, as "IOI" does.
 //
-// Only those first few of each rule are ever printed, so the ranking is never built: while the
-// contestants are read, each rule keeps its first ones in ranking order, and a contestant
-// enters only when `comp` ranks it strictly before the last one kept, so an equal score never
-// passes one read earlier.  That is O(1) per contestant and O(1) memory whatever n is.  Each
-// rule's block is then written out once; a name costs O(1) plus its block.
+// Method: each rule keeps its first few while the contestants are read, in O(1) time each and
+// O(1) memory (delegation.hpp); the blocks are made once.
 #include <algorithm>
-#include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "io.hpp"
+#include "delegation.hpp"
 
-struct contestant {
-    std::int32_t id, not_male, eligibility_a, eligibility_b, score;
-};
+using delegation::anyone, delegation::contestant, delegation::leaders, delegation::rule;
 
-bool comp(contestant a, contestant b) { return a.score < b.score; }
-
-// An olympiad's rule: its name, who may be chosen, how many (at most six).
-struct rule {
-    std::string_view name;
-    bool (*accepts)(const contestant&);
-    std::size_t most;
-};
-
-bool anyone(const contestant&) { return true; }
+constexpr bool comp(contestant a, contestant b) { return a.score < b.score; }
 
 // The rules, in the order the names are compared.
 constexpr rule rules[] = {
@@ -43,29 +27,6 @@ constexpr rule rules[] = {
     {"BalkOI", [](const contestant& c) { return c.eligibility_a <= 10; }, 4},
     {"JBOI", [](const contestant& c) { return c.eligibility_a <= 9; }, 4},
 };
-
-// The first few contestants of the ranking among those offered, in ranking order.
-struct leaders {
-    std::size_t size = 0;
-    contestant at[6]{};
-};
-
-// Puts c among the first `most` of `l` where it belongs, the last one dropping out when `l` is full.
-void enter(leaders& l, std::size_t most, contestant c) {
-    std::size_t i = l.size;
-    while (i > 0 && comp(c, l.at[i - 1])) --i;
-    if (l.size < most) ++l.size;
-    for (std::size_t j = l.size - 1; j > i; --j) l.at[j] = l.at[j - 1];
-    l.at[i] = c;
-}
-
-// Offers c, which comes after everyone offered before it in the input, to a rule that takes
-// it if `accepted`.  Once `most` are kept, almost every contestant ranks no better than the last
-// of them and changes nothing; whether a rule accepts c is as good as random.  So the tests are
-// one branch, almost never taken, and inlined: 24 % less time than a branch for each.
-void offer(leaders& l, std::size_t most, contestant c, bool accepted) {
-    if (int{accepted} & (int{l.size < most} | int{comp(c, l.at[most - 1])})) enter(l, most, c);
-}
 
 // The block of `name` for the delegation `l`, ids ascending.
 std::string block(std::string_view name, const leaders& l) {
@@ -88,37 +49,6 @@ constexpr io::about usage{
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "select2", usage);
-    auto n = io.integer(0, std::numeric_limits<std::int32_t>::max(), "the number of contestants");
-    std::array<leaders, std::size(rules)> chosen;
-    for (std::int64_t i = 1; i <= n; ++i) {
-        auto field = [i](const char* what) {
-            return [what, i] { return std::string("the ") + what + " of contestant " + std::to_string(i); };
-        };
-        contestant c{};
-        c.id = io.i32(field("id"));
-        c.not_male = !io.word_is("male", field("word"));
-        c.eligibility_a = io.small_i32(field("eligibility a"));
-        c.eligibility_b = io.small_i32(field("eligibility b"));
-        c.score = io.i32(field("score"));
-        // Every rule in turn, unrolled so that each test is inlined: 12 % faster than a loop
-        // through the table.
-        auto offer_to_each = [&]<std::size_t... r>(std::index_sequence<r...>) {
-            (offer(chosen[r], rules[r].most, c, rules[r].accepts(c)), ...);
-        };
-        offer_to_each(std::make_index_sequence<std::size(rules)>());
-    }
-    std::array<std::string, std::size(rules)> blocks;
-    for (std::size_t r = 0; r < blocks.size(); ++r) blocks[r] = block(rules[r].name, chosen[r]);
-    auto q = io.i32("the number of names");
-    for (std::int64_t i = 1; i <= q; ++i) {
-        auto name = io.word([i, q] { return "olympiad name " + std::to_string(i) + " of " + std::to_string(q); });
-        std::size_t r = 0;
-        while (r < std::size(rules) && rules[r].name != name) ++r;
-        if (r < std::size(rules)) {
-            io.put(blocks[r]);
-        } else {
-            io.put(name);
-            io.put("\n\n");
-        }
-    }
+    auto chosen = delegation::choose<comp, rules>(io);
+    delegation::answer<rules>(io, chosen, block);
 }
