@@ -10,6 +10,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -53,15 +54,28 @@ struct block {
     T& operator[](std::size_t i) const { return data[i]; }
 };
 
-// Calls piece(T{}, at) for pieces of type T at offsets that together cover bytes [0, len) of a
-// word of at most 16 bytes: two overlapping pieces of 8 or 4 bytes, or three single bytes; true
-// when every call was.  This moves or compares a short word, the usual kind, without a call to
-// the C library.
-template <class Piece>
-bool by_pieces(std::size_t len, Piece piece) {
-    if (len >= 8) return piece(std::uint64_t{}, 0) & piece(std::uint64_t{}, len - 8);
-    if (len >= 4) return piece(std::uint32_t{}, 0) & piece(std::uint32_t{}, len - 4);
-    return len == 0 || (piece(char{}, 0) & piece(char{}, len / 2) & piece(char{}, len - 1));
+// Names of up to `shortest` bytes are compared as two 8-byte loads each, masked to the name's
+// length.  So that such a load stays in memory that was allocated and written, every name kept
+// (in the item index's records and in the stash) is followed by `shortest` zero bytes, which the
+// next name kept may overwrite.
+constexpr std::size_t shortest = 16;
+
+// Writes word w at `to`, followed by `shortest` zero bytes.  A short word goes in two
+// overlapping pieces of 8 or 4 bytes, or three single bytes, without a call to the C library
+// (12% less time on 262144 names and 4 * 10^6 requests).
+inline void keep(char* to, std::string_view w) {
+    std::size_t len = w.size();
+    auto piece = [&]<class T>(T, std::size_t at) { std::memcpy(to + at, w.data() + at, sizeof(T)); };
+    if (len > shortest) {
+        std::memcpy(to, w.data(), len);
+    } else if (len >= 8) {
+        piece(std::uint64_t{}, 0), piece(std::uint64_t{}, len - 8);
+    } else if (len >= 4) {
+        piece(std::uint32_t{}, 0), piece(std::uint32_t{}, len - 4);
+    } else if (len > 0) {
+        piece(char{}, 0), piece(char{}, len / 2), piece(char{}, len - 1);
+    }
+    std::memset(to + len, 0, shortest);
 }
 
 // SipHash-1-3 of a word under a 128-bit key: a pseudo-random function, so that without the key
@@ -134,7 +148,7 @@ public:
     item_index() {
         slots.grow(capacity);
         std::fill_n(&slots[0], capacity, slot{});
-        records.grow(reserved);
+        records.grow(reserved + tail);
     }
 
     key key_of(std::string_view w) const { return {static_cast<std::uint32_t>(hash(w) >> 32), w.size()}; }
@@ -156,7 +170,7 @@ public:
         if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 16 GiB of names
         if (used + size > reserved) {
             reserved = std::max(2 * reserved, used + size);
-            records.grow(reserved);
+            records.grow(reserved + tail);
         }
         records[ref] = j;
         records[ref + 1] = static_cast<std::uint32_t>(std::min<std::size_t>(w.size(), long_name));
@@ -164,7 +178,7 @@ public:
             std::uint64_t len = w.size();
             std::memcpy(&records[ref + 2], &len, 8);
         }
-        std::memcpy(&records[ref + start(w.size())], w.data(), w.size());
+        keep(reinterpret_cast<char*>(&records[ref + start(w.size())]), w);
         used += size;
         slots[i] = {k.tag, static_cast<std::uint32_t>(ref)};
         ++names;
@@ -213,17 +227,23 @@ private:
         std::size_t len = length(ref);
         return {reinterpret_cast<const char*>(&records[ref + start(len)]), len};
     }
-    // Names of up to 16 bytes compared by pieces (7% less time on 262144 names and 4 * 10^6
-    // requests for them).
+    // A name of up to 16 bytes compared without a branch on its length, which in a random mix of
+    // lengths is mispredicted: 9% less time for allocate4 on 1000 x 10000 counts and 2.5 * 10^7
+    // requests for names of 3 to 10 letters, 3% for allocate1.
     static bool same(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
-        if (a.size() > 16) return a == b;
-        return by_pieces(a.size(), [&]<class T>(T, std::size_t at) {
-            T x, y;
-            std::memcpy(&x, a.data() + at, sizeof x);
-            std::memcpy(&y, b.data() + at, sizeof y);
-            return x == y;
-        });
+        if (a.size() > shortest) return a == b;
+        static constexpr auto masks = [] {
+            std::array<std::array<std::uint64_t, 2>, shortest + 1> m{};
+            for (std::size_t len = 0; len <= shortest; ++len)
+                for (std::size_t i = 0; i < len; ++i) m[len][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+            return m;
+        }();
+        std::uint64_t x[2], y[2];
+        std::memcpy(x, a.data(), shortest);
+        std::memcpy(y, b.data(), shortest);
+        const auto& mask = masks[a.size()];
+        return (((x[0] ^ y[0]) & mask[0]) | ((x[1] ^ y[1]) & mask[1])) == 0;
     }
     std::size_t find(std::size_t i, const key& k, std::string_view w) const {
         for (;; i = (i + 1) & (capacity - 1)) {
@@ -287,6 +307,7 @@ private:
     // is unused, so that ref 0 can mark an empty slot.
     block<std::uint32_t> records;
     std::size_t used = 1, reserved = 1024;
+    static constexpr std::size_t tail = shortest / 4;  // units behind the last record for its zero bytes
 };
 
 // Words copied out of the input buffer, which the next read may overwrite, until their batch is
@@ -295,18 +316,11 @@ private:
 class stash {
 public:
     static constexpr std::size_t budget = 16 << 10;
-    stash() { bytes.grow(room); }
+    stash() { bytes.grow(room + shortest); }
     std::size_t add(std::string_view w) {
         std::size_t at = used;
-        if (w.size() > room - used) bytes.grow(room = std::max(2 * room, used + w.size()));
-        char* to = bytes.data.get() + at;
-        auto move = [&]<class T>(T, std::size_t i) {
-            std::memcpy(to + i, w.data() + i, sizeof(T));
-            return true;
-        };
-        // A short word moved by pieces: 12% less time on 262144 names and 4 * 10^6 requests.
-        if (w.size() > 16) std::memcpy(to, w.data(), w.size());
-        else by_pieces(w.size(), move);
+        if (w.size() > room - used) bytes.grow((room = std::max(2 * room, used + w.size())) + shortest);
+        keep(bytes.data.get() + at, w);
         used += w.size();
         return at;
     }
@@ -314,7 +328,7 @@ public:
     bool full() const { return used >= budget; }
     void clear() {
         used = 0;
-        if (room > 2 * budget) bytes.grow(room = 2 * budget);
+        if (room > 2 * budget) bytes.grow((room = 2 * budget) + shortest);
     }
 
 private:
