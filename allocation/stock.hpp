@@ -54,19 +54,19 @@ struct block {
     T& operator[](std::size_t i) const { return data[i]; }
 };
 
-// Names of up to `shortest` bytes are compared as two 8-byte loads each, masked to the name's
-// length.  So that such a load stays in memory that was allocated and written, every name kept
-// (in the item index's records and in the stash) is followed by `shortest` zero bytes, which the
-// next name kept may overwrite.
-constexpr std::size_t shortest = 16;
+// A short word, the usual kind, has up to 16 bytes; a name that short is compared as two 8-byte
+// loads, masked to its length.  So that such a load stays in memory that was allocated and
+// written, every name kept (in the item index's records and in the stash) is followed by 16 zero
+// bytes, which the next name kept may overwrite.
+constexpr std::size_t short_word = 16;
 
-// Writes word w at `to`, followed by `shortest` zero bytes.  A short word goes in two
+// Writes word w at `to`, followed by `short_word` zero bytes.  A short word goes in two
 // overlapping pieces of 8 or 4 bytes, or three single bytes, without a call to the C library
 // (12% less time on 262144 names and 4 * 10^6 requests).
 inline void keep(char* to, std::string_view w) {
     std::size_t len = w.size();
     auto piece = [&]<class T>(T, std::size_t at) { std::memcpy(to + at, w.data() + at, sizeof(T)); };
-    if (len > shortest) {
+    if (len > short_word) {
         std::memcpy(to, w.data(), len);
     } else if (len >= 8) {
         piece(std::uint64_t{}, 0), piece(std::uint64_t{}, len - 8);
@@ -75,7 +75,7 @@ inline void keep(char* to, std::string_view w) {
     } else if (len > 0) {
         piece(char{}, 0), piece(char{}, len / 2), piece(char{}, len - 1);
     }
-    std::memset(to + len, 0, shortest);
+    std::memset(to + len, 0, short_word);
 }
 
 // SipHash-1-3 of a word under a 128-bit key: a pseudo-random function, so that without the key
@@ -232,16 +232,16 @@ private:
     // requests for names of 3 to 10 letters, 3% for allocate1.
     static bool same(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
-        if (a.size() > shortest) return a == b;
+        if (a.size() > short_word) return a == b;
         static constexpr auto masks = [] {
-            std::array<std::array<std::uint64_t, 2>, shortest + 1> m{};
-            for (std::size_t len = 0; len <= shortest; ++len)
+            std::array<std::array<std::uint64_t, 2>, short_word + 1> m{};
+            for (std::size_t len = 0; len <= short_word; ++len)
                 for (std::size_t i = 0; i < len; ++i) m[len][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
             return m;
         }();
         std::uint64_t x[2], y[2];
-        std::memcpy(x, a.data(), shortest);
-        std::memcpy(y, b.data(), shortest);
+        std::memcpy(x, a.data(), short_word);
+        std::memcpy(y, b.data(), short_word);
         const auto& mask = masks[a.size()];
         return (((x[0] ^ y[0]) & mask[0]) | ((x[1] ^ y[1]) & mask[1])) == 0;
     }
@@ -307,7 +307,7 @@ private:
     // is unused, so that ref 0 can mark an empty slot.
     block<std::uint32_t> records;
     std::size_t used = 1, reserved = 1024;
-    static constexpr std::size_t tail = shortest / 4;  // units behind the last record for its zero bytes
+    static constexpr std::size_t tail = short_word / 4;  // units behind the last record for its zero bytes
 };
 
 // Words copied out of the input buffer, which the next read may overwrite, until their batch is
@@ -316,10 +316,10 @@ private:
 class stash {
 public:
     static constexpr std::size_t budget = 16 << 10;
-    stash() { bytes.grow(room + shortest); }
+    stash() { bytes.grow(room + short_word); }
     std::size_t add(std::string_view w) {
         std::size_t at = used;
-        if (w.size() > room - used) bytes.grow((room = std::max(2 * room, used + w.size())) + shortest);
+        if (w.size() > room - used) bytes.grow((room = std::max(2 * room, used + w.size())) + short_word);
         keep(bytes.data.get() + at, w);
         used += w.size();
         return at;
@@ -328,7 +328,7 @@ public:
     bool full() const { return used >= budget; }
     void clear() {
         used = 0;
-        if (room > 2 * budget) bytes.grow((room = 2 * budget) + shortest);
+        if (room > 2 * budget) bytes.grow((room = 2 * budget) + short_word);
     }
 
 private:
