@@ -148,7 +148,7 @@ public:
     item_index() {
         slots.grow(capacity);
         std::fill_n(&slots[0], capacity, slot{});
-        records.grow(reserved + tail);
+        records_for(1024);
     }
 
     key key_of(std::string_view w) const { return {static_cast<std::uint32_t>(hash(w) >> 32), w.size()}; }
@@ -168,10 +168,7 @@ public:
         }
         std::size_t size = start(w.size()) + (w.size() + 3) / 4, ref = used;
         if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 16 GiB of names
-        if (used + size > reserved) {
-            reserved = std::max(2 * reserved, used + size);
-            records.grow(reserved + tail);
-        }
+        if (used + size > reserved) records_for(std::max(2 * reserved, used + size));
         records[ref] = j;
         records[ref + 1] = static_cast<std::uint32_t>(std::min<std::size_t>(w.size(), long_name));
         if (w.size() >= long_name) {
@@ -306,8 +303,9 @@ private:
     // Records of 4-byte units: the column, the length, the name padded to a whole unit; unit 0
     // is unused, so that ref 0 can mark an empty slot.
     block<std::uint32_t> records;
-    std::size_t used = 1, reserved = 1024;
-    static constexpr std::size_t tail = short_word / 4;  // units behind the last record for its zero bytes
+    std::size_t used = 1, reserved = 0;
+    // Room for `units` of records, and behind them for the last one's zero bytes.
+    void records_for(std::size_t units) { records.grow((reserved = units) + short_word / 4); }
 };
 
 // Words copied out of the input buffer, which the next read may overwrite, until their batch is
@@ -316,10 +314,10 @@ private:
 class stash {
 public:
     static constexpr std::size_t budget = 16 << 10;
-    stash() { bytes.grow(room + short_word); }
+    stash() { room_for(2 * budget); }
     std::size_t add(std::string_view w) {
         std::size_t at = used;
-        if (w.size() > room - used) bytes.grow((room = std::max(2 * room, used + w.size())) + short_word);
+        if (w.size() > room - used) room_for(std::max(2 * room, used + w.size()));
         keep(bytes.data.get() + at, w);
         used += w.size();
         return at;
@@ -328,12 +326,14 @@ public:
     bool full() const { return used >= budget; }
     void clear() {
         used = 0;
-        if (room > 2 * budget) bytes.grow((room = 2 * budget) + short_word);
+        if (room > 2 * budget) room_for(2 * budget);
     }
 
 private:
     block<char> bytes;
-    std::size_t used = 0, room = 2 * budget;
+    std::size_t used = 0, room = 0;
+    // Room for `size` bytes of words, and behind them for the last one's zero bytes.
+    void room_for(std::size_t size) { bytes.grow((room = size) + short_word); }
 };
 
 // Requests and names go in batches of this many: on a large table or index nearly every one
