@@ -4,7 +4,9 @@
 // Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
 // bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
 // the item index, B + 11*D bytes of records and at most 22*D bytes of slots (32*D while they
-// double); and about 3 MiB of fixed buffers.  A request's name is kept only until its lookup.
+// double); and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the four large blocks
+// (the tables, slots and records), which are held in whole huge pages.  A request's name is
+// kept only until its lookup.
 #pragma once
 
 #include <sys/mman.h>
