@@ -124,8 +124,9 @@ private:
 
 // A short word, the usual kind, has up to 16 bytes; a name that short is compared as two 8-byte
 // loads, masked to its length.  So that such a load stays in memory that was allocated and
-// written, every name kept (in the item index's records and in the stash) is followed by 16 zero
-// bytes, which the next name kept may overwrite.
+// written, every name kept (in the item index's records and in a batch's stash) is followed by
+// 16 zero bytes, which the next name kept may overwrite; a word in the input buffer is followed
+// there by at least 16 bytes.
 constexpr std::size_t short_word = 16;
 
 // Writes word w at `to`, followed by `short_word` zero bytes.  A short word goes in two
@@ -376,39 +377,63 @@ private:
     void records_for(std::size_t units) { records.grow((reserved = units) + short_word / 4); }
 };
 
-// Words copied out of the input buffer, which the next read may overwrite, until their batch is
-// looked up.  A batch ends once its words pass `budget` bytes, and a stash grown by one long
-// word is given back afterwards.
-class stash {
-public:
-    static constexpr std::size_t budget = 16 << 10;
-    stash() { room_for(2 * budget); }
-    std::size_t add(std::string_view w) {
-        std::size_t at = used;
-        if (w.size() > room - used) room_for(std::max(2 * room, used + w.size()));
-        keep(bytes.get() + at, w);
-        used += w.size();
-        return at;
-    }
-    std::string_view word(std::size_t at, std::size_t len) const { return {bytes.get() + at, len}; }
-    bool full() const { return used >= budget; }
-    void clear() {
-        used = 0;
-        if (room > 2 * budget) room_for(2 * budget);
-    }
-
-private:
-    block<char> bytes;
-    std::size_t used = 0, room = 0;
-    // Room for `size` bytes of words, and behind them for the last one's zero bytes.
-    void room_for(std::size_t size) { bytes.grow((room = size) + short_word); }
-};
-
 // Requests and names go in batches of this many: on a large table or index nearly every one
 // misses the cache, on its slot, its name's record and its cell, and a batch lets those misses
 // overlap (on 1000 x 10000 counts and 5 * 10^6 random requests, 3.0 times the parse-only time
 // instead of 7.2 times one by one).
 constexpr std::size_t batch = 64;
+
+// The words of a batch until it is looked up: views into the input buffer, and copies in a stash
+// of their own for those that were there when it moved (which it does only when reading reaches
+// its end), so that reading on never overwrites them.  A batch ends once its words pass
+// `budget` bytes, and a stash grown by one long word is given back afterwards.  Against copying
+// every word: 4% fewer instructions on 262144 names and 4 * 10^6 requests, and 1% to 5% less
+// time on 1000 x 10000 counts and 2.5 * 10^7 requests.
+class batch_words {
+public:
+    static constexpr std::size_t budget = 16 << 10;
+    explicit batch_words(io::console& in) : io(in) {
+        room_for(2 * budget);
+        io.before_move([this] { keep_all(); });
+    }
+    ~batch_words() { io.before_move(nullptr); }
+    batch_words(const batch_words&) = delete;
+    batch_words& operator=(const batch_words&) = delete;
+
+    void add(std::string_view w) {
+        words[count++] = w;
+        size += w.size();
+    }
+    std::string_view operator[](std::size_t i) const { return words[i]; }
+    bool full() const { return count == batch || size >= budget; }
+    void clear() {
+        count = kept = size = used = 0;
+        if (room > 2 * budget) room_for(2 * budget);
+    }
+
+private:
+    // Copies the words still in the input buffer into the stash, then points every copied word
+    // at its copy, as the stash may have moved while growing.
+    void keep_all() {
+        for (; kept < count; ++kept) {
+            std::string_view w = words[kept];
+            if (w.size() > room - used) room_for(std::max(2 * room, used + w.size()));
+            at[kept] = used;
+            keep(stash.get() + used, w);
+            used += w.size();
+        }
+        for (std::size_t i = 0; i < kept; ++i) words[i] = {stash.get() + at[i], words[i].size()};
+    }
+    // Room for `bytes` of words, and behind them for the last one's zero bytes.
+    void room_for(std::size_t bytes) { stash.grow((room = bytes) + short_word); }
+
+    io::console& io;
+    std::array<std::string_view, batch> words;
+    std::array<std::size_t, batch> at{};  // where a copied word lies in the stash
+    std::size_t count = 0, kept = 0, size = 0;
+    block<char> stash;
+    std::size_t used = 0, room = 0;
+};
 
 // The task's data, read by the constructor up to the stock table: the sizes, the item index, the
 // stock table and the unmet table (both n x m, row-major, in the heap).
@@ -455,11 +480,11 @@ struct shop {
     template <class Hint, class Serve>
     void serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
         struct request {
-            std::size_t r, at, slot;
+            std::size_t r, slot;
             item_index::key key;
             std::uint32_t c;
         } ahead[batch];
-        stash words;
+        batch_words words(io);
         for (std::int64_t done = 0; done < q;) {
             std::size_t count = 0;
             for (; count < per && done + static_cast<std::int64_t>(count) < q && !words.full(); ++count) {
@@ -468,12 +493,12 @@ struct shop {
                                     [&] { return "the store number of request " + std::to_string(number); });
                 std::string_view w = io.word([&] { return "the item name of request " + std::to_string(number); });
                 request& a = ahead[count];
-                a = {static_cast<std::size_t>(k - 1), words.add(w), 0, items.key_of(w), 0};
+                a = {static_cast<std::size_t>(k - 1), 0, items.key_of(w), 0};
+                words.add(w);
                 items.prefetch(a.key);
             }
             for (std::size_t i = 0; i < count; ++i) ahead[i].slot = items.probe(ahead[i].key);
-            for (std::size_t i = 0; i < count; ++i)
-                ahead[i].c = items.column(ahead[i].slot, ahead[i].key, words.word(ahead[i].at, ahead[i].key.len));
+            for (std::size_t i = 0; i < count; ++i) ahead[i].c = items.column(ahead[i].slot, ahead[i].key, words[i]);
             // The cells hinted in a loop of their own, whose misses overlap (9% less time on
             // 262144 names and 4 * 10^6 requests than hinting each after its lookup).
             for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(hint(ahead[i].r, ahead[i].c));
@@ -505,22 +530,19 @@ struct shop {
 
 private:
     void read_names(io::console& io) {
-        struct name {
-            std::size_t at;
-            item_index::key key;
-        } ahead[batch];
-        stash words;
+        item_index::key ahead[batch];
+        batch_words words(io);
         for (std::size_t j = 0; j < m;) {
             items.reserve(batch);
             std::size_t count = 0;
-            for (; count < batch && j + count < m && !words.full(); ++count) {
+            for (; j + count < m && !words.full(); ++count) {
                 std::string_view w =
                     io.word([&] { return "item name " + std::to_string(j + count + 1) + " of " + std::to_string(m); });
-                ahead[count] = {words.add(w), items.key_of(w)};
-                items.prefetch(ahead[count].key);
+                ahead[count] = items.key_of(w);
+                words.add(w);
+                items.prefetch(ahead[count]);
             }
-            for (std::size_t i = 0; i < count; ++i, ++j)
-                items.set(ahead[i].key, words.word(ahead[i].at, ahead[i].key.len), static_cast<std::uint32_t>(j));
+            for (std::size_t i = 0; i < count; ++i, ++j) items.set(ahead[i], words[i], static_cast<std::uint32_t>(j));
             words.clear();
         }
     }

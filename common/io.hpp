@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -120,12 +121,18 @@ public:
     bool more() { return starts != 0 || advance() || more_slow(); }
 
     // The next token; `what` names it in the message when the input has ended.  The view
-    // stays valid until the next read.
+    // points into the input buffer, followed there by at least 16 readable bytes, and stays
+    // valid until the buffer moves, which it does only when reading reaches its end.
     template <class What>
     std::string_view word(const What& what) {
         if (std::string_view t; peek(t)) return take(t);
         return word_slow(what);
     }
+
+    // Has `keep` called just before the input buffer moves, while the views of the words read
+    // so far are still valid, so that a caller holding them can copy them out; an empty one
+    // stops that.
+    void before_move(std::function<void()> keep) { keeper = std::move(keep); }
 
     // Whether the next token is `w`; `what` names it as for word().  A token and a `w` of up to
     // 8 bytes are compared as one 8-byte load, with no branch on the token's bytes or length, so
@@ -242,9 +249,9 @@ public:
 
 private:
     static constexpr std::size_t chunk = std::size_t(1) << 20;
-    // Room behind the input: the rest of its last block and 8 bytes, blank, so that the map
-    // is made of whole blocks and an 8-byte load at any token stays in the buffer; one more
-    // word of the map.
+    // Room behind the input: the rest of its last block and 16 bytes, blank, so that the map
+    // is made of whole blocks and a 16-byte load at any token reads written bytes of the
+    // buffer; one more word of the map.
     static constexpr std::size_t pad = std::size_t{2} * 64;
     // Blanks before the input, so that the last 16 bytes of any token can be loaded.
     static constexpr std::size_t front = 16;
@@ -344,7 +351,7 @@ private:
     // Maps in[mapped, len) and the padding behind it.
     void map() {
         std::size_t first = mapped / 64, last_block = len / 64;
-        std::memset(in + len, ' ', (last_block + 1) * 64 + 8 - len);
+        std::memset(in + len, ' ', (last_block + 1) * 64 + 16 - len);
         if (mapped % 64)
             newlines -=
                 static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
@@ -629,6 +636,7 @@ private:
 
     // A word as long as the buffer: doubles it (the new-handler covers failure).
     void grow() {
+        if (keeper) keeper();
         capacity *= 2;
         auto wider = input_buffer(capacity);
         std::memcpy(wider.get() + front, in, len);
@@ -641,6 +649,7 @@ private:
     // Lets in[0, count) go and moves the rest to the front.  Before that: keeps the last token
     // if it is there, counts the lines, and notes where the line of in[count] starts.
     void drop(std::size_t count) {
+        if (count > 0 && keeper) keeper();
         if (last.data() != kept && last.data() < in + count) keep_last();
         if (auto nl = last_line_end(count)) line_start = base + *nl + 1;
         line += line_ends_before(count);
@@ -800,6 +809,7 @@ private:
     char kept[quote_cut + 1];
     std::uint64_t kept_line = 1, kept_column = 1;
     std::string_view last{kept, 0};  // NOLINT(bugprone-string-constructor): empty, but at `kept`
+    std::function<void()> keeper;    // see before_move()
     std::unique_ptr<char[]> out;
     std::size_t used = 0;
 };

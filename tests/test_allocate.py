@@ -253,6 +253,28 @@ class Allocate(harness.SolverTest):
                                f'line 3, column {2 * j + 1}: expected the count of store 1, item {j + 1} '
                                f'("{names[j]}"), found "x"')
 
+    def test_words_kept_while_the_input_moves(self):
+        # A batch's words are views into the input buffer (1 MiB) until it moves; then they are
+        # copied out.  Here 3 MB of requests move it often, at random places in their batches,
+        # and names of 1.5 and 3 MiB, longer than the buffer, make it grow in mid-batch, among
+        # the names and among the requests.  With no stock, each request shows in the unmet
+        # count of its name's column (column 0 for an unlisted one).
+        rng = random.Random(11)
+        short = sorted({"".join(rng.choice("abcdefgh") for _ in range(rng.randint(1, 20))) for _ in range(3000)})
+        names = short[:2000] + ["L" * (3 << 19)] + short[2000:] + ["M" * (3 << 20)]
+        asked = [rng.choice(short) for _ in range(250000)] + [names[2000]] * 4 + [names[-1]] * 3 + ["unlisted"] * 5
+        rng.shuffle(asked)
+        column = {w: j for j, w in enumerate(names)}
+        unmet = [0] * len(names)
+        for w in asked:
+            unmet[column.get(w, 0)] += 1
+        text = f"1 {len(names)}\n{' '.join(names)}\n" + "0 " * len(names) + f"\n{len(asked)}\n"
+        text += "".join(f"1 {w}\n" for w in asked)
+        expected = ("0 " * len(names) + "\n" + "".join(f"{u} " for u in unmet) + "\n").encode()
+        for prog in BUILDS:
+            with self.subTest(prog=prog):
+                self.assertTrue(self.answer(prog, text) == expected, "the output differs")  # too long to show
+
     def test_every_name_found_after_the_index_grows(self):
         # 5000 names take the slot table through five doublings, each of which moves the run of
         # slots that wraps round its end, when there is one; the key, and so where the runs lie,
