@@ -52,14 +52,14 @@ public:
     void grow(std::size_t count) { resize(bytes_of(count)); }
     void zeroed(std::size_t count) {
         release();
-        if (count == 0) return;
-        if (bytes_of(count) >= huge) {
-            resize(bytes_of(count));
-            return;
+        std::size_t bytes = bytes_of(count);
+        if (bytes >= huge) {
+            resize(bytes);  // a fresh mapping
+        } else if (count > 0) {
+            void* p;
+            while (!(p = std::calloc(count, sizeof(T)))) std::get_new_handler()();
+            data = static_cast<T*>(p), size = bytes;
         }
-        void* p;
-        while (!(p = std::calloc(count, sizeof(T)))) std::get_new_handler()();
-        data = static_cast<T*>(p), size = count * sizeof(T);
     }
     T& operator[](std::size_t i) const { return data[i]; }
     T* get() const { return data; }
@@ -131,7 +131,7 @@ constexpr std::size_t short_word = 16;
 
 // Writes word w at `to`, followed by `short_word` zero bytes.  A short word goes in two
 // overlapping pieces of 8 or 4 bytes, or three single bytes, without a call to the C library
-// (12% less time on 262144 names and 4 * 10^6 requests).
+// (3% to 10% less time for allocate4 on 3 * 10^7 4-byte names, each kept in a record).
 inline void keep(char* to, std::string_view w) {
     std::size_t len = w.size();
     auto piece = [&]<class T>(T, std::size_t at) { std::memcpy(to + at, w.data() + at, sizeof(T)); };
