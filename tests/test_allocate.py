@@ -287,6 +287,37 @@ class Allocate(harness.SolverTest):
             with self.subTest(run=run):
                 self.assertEqual(self.answer("allocate1", text), expected)
 
+    def test_names_listed_again_across_the_index(self):
+        # The index takes the names in passes of 2^16 and more.  Here 300000 names repeat at
+        # distances both shorter and longer than a pass, and with lengths from 2 to 40 bytes, so
+        # that the records kept after a dropped one move.  Every name stands for its last
+        # column: asked once each, and for one unlisted name, with no stock, each distinct
+        # name's last column shows 1, column 0 shows 1 more.
+        rng = random.Random(5)
+        lengths = [rng.randint(1, 39) for _ in range(120000)]
+        names = [f"r{j % 997}" if j % 7 == 0 else f"n{(j % 110000):0{lengths[j % 110000]}x}" for j in range(300000)]
+        last = {w: j for j, w in enumerate(names)}
+        asked = list(last) + ["unlisted"]
+        rng.shuffle(asked)
+        unmet = [0] * len(names)
+        for w in asked:
+            unmet[last.get(w, 0)] += 1
+        m = len(names)
+        table = f"1 {m}\n{' '.join(names)}\n"
+        text = table + "0 " * m + f"\n{len(asked)}\n" + "".join(f"1 {w}\n" for w in asked)
+        expected = ("0 " * m + "\n" + "".join(f"{u} " for u in unmet) + "\n").encode()
+        kept = max(j for j in last.values() if j % 7)  # a last column among the moved records
+        for prog in BUILDS:
+            with self.subTest(prog=prog):
+                self.assertTrue(self.answer(prog, text) == expected, "the output differs")  # too long to show
+            self.check_messages(prog, [
+                (table + "0 " * 7 + "q", f'line 3, column 15: expected the count of store 1, item 8, found "q"'),
+                (table + "0 " * kept + "q",
+                 f'line 3, column {2 * kept + 1}: expected the count of store 1, item {kept + 1} ("{names[kept]}"), found "q"'),
+                (table + "0 " * (m - 7) + "q",
+                 f'line 3, column {2 * (m - 7) + 1}: expected the count of store 1, item {m - 6} ("{names[m - 7]}"), found "q"'),
+            ])
+
     def test_one_name_listed_many_times(self):
         # 3000 columns, all "x" but for column 10 ("y") and the last ("z"): "x" stands for
         # column 2998 alone, the others keep their counts and have no name.
