@@ -247,10 +247,10 @@ public:
     }
 
     // Gives the queued names their slots, visited in the order of their homes, so that the
-    // table is swept from end to end instead of missing the cache once a name: 28% less time on
-    // 3 * 10^7 4-byte names than one name at a time with the slots prefetched in batches.  A name
-    // queued again (or indexed before) keeps its first record, given the last column, and the
-    // later records are dropped.
+    // table is swept from end to end instead of missing the cache once a name: 34% less time on
+    // 3 * 10^7 4-byte names (2.55 s instead of 3.88 s) than one name at a time with the slots
+    // prefetched in batches.  A name queued again (or indexed before) keeps its first record,
+    // given the last column, and the later records are dropped.
     void index() {
         while (4 * (names + queue.size()) > 3 * capacity) double_slots();
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
