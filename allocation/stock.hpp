@@ -207,8 +207,8 @@ private:
 // and where its record starts.  A record holds the column, the length and the name, once per
 // distinct name.  The hash is keyed afresh for every run, so whatever the names, a lookup or an
 // insertion probes O(1) slots and compares O(1) names in expectation, and costs O(length) to
-// hash; the answers do not depend on the key.  Names are inserted in bulk, O(1) each besides
-// the hashing.  A lookup allocates nothing, and an unlisted name is not added.
+// hash; the answers do not depend on the key.  Names are inserted in passes (see index()), at
+// the same cost each.  A lookup allocates nothing, and an unlisted name is not added.
 class item_index {
 public:
     struct key {
