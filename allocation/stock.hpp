@@ -438,7 +438,7 @@ private:
     void records_for(std::size_t units) { records.grow((reserved = units) + short_word / 4); }
 };
 
-// Requests and names go in batches of this many: on a large table or index nearly every one
+// Requests go in batches of this many: on a large table or index nearly every one
 // misses the cache, on its slot, its name's record and its cell, and a batch lets those misses
 // overlap (on 1000 x 10000 counts and 5 * 10^6 random requests, 3.0 times the parse-only time
 // instead of 7.2 times one by one).

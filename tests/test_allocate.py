@@ -256,8 +256,8 @@ class Allocate(harness.SolverTest):
     def test_words_kept_while_the_input_moves(self):
         # A batch's words are views into the input buffer (1 MiB) until it moves; then they are
         # copied out.  Here 3 MB of requests move it often, at random places in their batches,
-        # and names of 1.5 and 3 MiB, longer than the buffer, make it grow in mid-batch, among
-        # the names and among the requests.  With no stock, each request shows in the unmet
+        # and names of 1.5 and 3 MiB, longer than the buffer, make it grow among the names and
+        # in mid-batch among the requests.  With no stock, each request shows in the unmet
         # count of its name's column (column 0 for an unlisted one).
         rng = random.Random(11)
         short = sorted({"".join(rng.choice("abcdefgh") for _ in range(rng.randint(1, 20))) for _ in range(3000)})
