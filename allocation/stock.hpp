@@ -230,7 +230,7 @@ public:
     // are as many as those indexed already (from 2^16 up to 2^20 names), or once their records
     // take half as much room as those indexed (and at least 1 MiB).
     void add(std::string_view w, std::uint32_t j) {
-        std::size_t size = start(w.size()) + (w.size() + 3) / 4, ref = used;
+        std::size_t size = units(w.size()), ref = used;
         if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 16 GiB of names
         if (used + size > reserved) records_for(std::max(2 * reserved, used + size));
         records[ref] = j;
@@ -243,6 +243,7 @@ public:
         used += size;
         queue.push_back({key_of(w).tag, static_cast<std::uint32_t>(ref)});
         std::size_t due = std::clamp(names, std::size_t(1) << 16, std::size_t(1) << 20);
+        std::size_t indexed = queue.front().ref;  // the units of the records indexed
         if (queue.size() >= due || used - indexed >= std::max(std::size_t(1) << 18, indexed / 2)) index();
     }
 
@@ -265,10 +266,8 @@ public:
             constexpr std::size_t ahead = 32;
             if (at + ahead < order.size()) __builtin_prefetch(&slots[home(order[at + ahead].tag)]);
             const queued& e = order[at];
-            std::size_t i = home(e.tag);
             // A new name's record is not read: in this order it would miss the cache.
-            while (slots[i].ref != 0 && (slots[i].tag != e.tag || !same(name(slots[i].ref), name(e.ref))))
-                i = (i + 1) & (capacity - 1);
+            std::size_t i = find(home(e.tag), e.tag, [&] { return name(e.ref); });
             if (slots[i].ref != 0) {
                 records[slots[i].ref] = records[e.ref];
                 records[e.ref] = dropped_mark;
@@ -279,7 +278,6 @@ public:
             }
         }
         if (dropped) drop_records();
-        indexed = used;
         queue.clear();
     }
 
@@ -295,14 +293,14 @@ public:
     }
     // The column of w (0 for an unlisted name), probing on from slot `from` of probe(k).
     std::uint32_t column(std::size_t from, const key& k, std::string_view w) const {
-        std::uint32_t ref = slots[find(from, k, w)].ref;
+        std::uint32_t ref = slots[find(from, k.tag, [&] { return w; })].ref;
         return ref == 0 ? 0 : records[ref];
     }
 
     // The name that stands for column j, if one does; found by a walk over the records, for
     // messages only.
     std::optional<std::string_view> name_of(std::uint32_t j) const {
-        for (std::size_t ref = 1; ref < used; ref += start(length(ref)) + (length(ref) + 3) / 4)
+        for (std::size_t ref = 1; ref < used; ref += units(length(ref)))
             if (records[ref] == j) return name(ref);
         return std::nullopt;
     }
@@ -317,6 +315,8 @@ private:
     // Where a record's name starts: a length of 2^32 - 1 or more is kept in two more units.
     static constexpr std::size_t long_name = std::numeric_limits<std::uint32_t>::max();
     static std::size_t start(std::size_t len) { return len < long_name ? 2 : 4; }
+    // The units of a record whose name has len bytes.
+    static std::size_t units(std::size_t len) { return start(len) + (len + 3) / 4; }
     std::size_t length(std::size_t ref) const {
         if (records[ref + 1] < long_name) return records[ref + 1];
         std::uint64_t len;
@@ -345,10 +345,13 @@ private:
         const auto& mask = masks[a.size()];
         return (((x[0] ^ y[0]) & mask[0]) | ((x[1] ^ y[1]) & mask[1])) == 0;
     }
-    std::size_t find(std::size_t i, const key& k, std::string_view w) const {
+    // The first slot from slot i on that is empty or holds the name w() has, which is asked for
+    // only when a slot's tag matches.
+    template <class Name>
+    std::size_t find(std::size_t i, std::uint32_t tag, const Name& w) const {
         for (;; i = (i + 1) & (capacity - 1)) {
             const slot& s = slots[i];
-            if (s.ref == 0 || (s.tag == k.tag && same(name(s.ref), w))) return i;
+            if (s.ref == 0 || (s.tag == tag && same(name(s.ref), w()))) return i;
         }
     }
     // Moves the queued records that are kept down over those dropped, in input order, and points
@@ -356,8 +359,8 @@ private:
     void drop_records() {
         std::size_t to = queue.front().ref;
         for (const queued& e : queue) {
-            std::size_t size = start(length(e.ref)) + (length(e.ref) + 3) / 4;
             if (records[e.ref] == dropped_mark) continue;
+            std::size_t size = units(length(e.ref));
             if (to != e.ref) {
                 std::memmove(&records[to], &records[e.ref], 4 * size);
                 std::size_t i = home(e.tag);
@@ -426,16 +429,15 @@ private:
     // is unused, so that ref 0 can mark an empty slot.
     block<std::uint32_t> records;
     std::size_t used = 1, reserved = 0;
-    // The names whose records are written but not yet indexed, in input order, from record
-    // `indexed` on.
+    // The names whose records are written but not yet indexed, in input order: the last
+    // records, from the first one's on.
     struct queued {
         std::uint32_t tag, ref;
     };
     std::vector<queued> queue;
-    std::size_t indexed = 1;
     static constexpr std::uint32_t dropped_mark = std::numeric_limits<std::uint32_t>::max();  // for a column
-    // Room for `units` of records, and behind them for the last one's zero bytes.
-    void records_for(std::size_t units) { records.grow((reserved = units) + short_word / 4); }
+    // Room for `count` units of records, and behind them for the last one's zero bytes.
+    void records_for(std::size_t count) { records.grow((reserved = count) + short_word / 4); }
 };
 
 // Requests go in batches of this many: on a large table or index nearly every one
