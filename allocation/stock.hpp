@@ -223,7 +223,7 @@ public:
     }
 
     key key_of(std::string_view w) const { return {static_cast<std::uint32_t>(hash(w) >> 32), w.size()}; }
-    void prefetch(const key& k) const { __builtin_prefetch(&slots[home(k)]); }
+    void prefetch(const key& k) const { __builtin_prefetch(&slots[home(k.tag)]); }
 
     // Name w stands for column j from now on, once index() has run after this: its record is
     // written now, its slot when the names queued so far are indexed, which is done once they
@@ -284,7 +284,7 @@ public:
     // The first slot from w's home that may hold it, with its record fetched into the cache:
     // the first half of a lookup, which column() completes.
     std::size_t probe(const key& k) const {
-        std::size_t i = home(k);
+        std::size_t i = home(k.tag);
         while (slots[i].ref != 0 && slots[i].tag != k.tag) i = (i + 1) & (capacity - 1);
         const std::uint32_t* record = &records[slots[i].ref];
         __builtin_prefetch(record);
@@ -310,7 +310,6 @@ private:
         std::uint32_t tag = 0, ref = 0;  // ref 0: empty
     };
 
-    std::size_t home(const key& k) const { return home(k.tag); }
     std::size_t home(std::uint32_t tag) const { return tag >> (32 - bits); }
     // Where a record's name starts: a length of 2^32 - 1 or more is kept in two more units.
     static constexpr std::size_t long_name = std::numeric_limits<std::uint32_t>::max();
