@@ -194,6 +194,18 @@ def flooding_names(count):
     return sorted(names)
 
 
+def no_stock(names, asked):
+    """One store with no stock of the items `names`, and the requests `asked`: the input, and the
+    output, in which each request is unmet in its name's last column (column 0 if unlisted)."""
+    last = {w: j for j, w in enumerate(names)}
+    unmet = [0] * len(names)
+    for w in asked:
+        unmet[last.get(w, 0)] += 1
+    m = len(names)
+    text = f"1 {m}\n{' '.join(names)}\n" + "0 " * m + f"\n{len(asked)}\n" + "".join(f"1 {w}\n" for w in asked)
+    return text, ("0 " * m + "\n" + "".join(f"{u} " for u in unmet) + "\n").encode()
+
+
 def run_limited(prog, text, limit):
     """(status, stdout, stderr) of a run within `limit` bytes of address space."""
     def cap():
@@ -264,13 +276,7 @@ class Allocate(harness.SolverTest):
         names = short[:2000] + ["L" * (3 << 19)] + short[2000:] + ["M" * (3 << 20)]
         asked = [rng.choice(short) for _ in range(250000)] + [names[2000]] * 4 + [names[-1]] * 3 + ["unlisted"] * 5
         rng.shuffle(asked)
-        column = {w: j for j, w in enumerate(names)}
-        unmet = [0] * len(names)
-        for w in asked:
-            unmet[column.get(w, 0)] += 1
-        text = f"1 {len(names)}\n{' '.join(names)}\n" + "0 " * len(names) + f"\n{len(asked)}\n"
-        text += "".join(f"1 {w}\n" for w in asked)
-        expected = ("0 " * len(names) + "\n" + "".join(f"{u} " for u in unmet) + "\n").encode()
+        text, expected = no_stock(names, asked)
         for prog in BUILDS:
             with self.subTest(prog=prog):
                 self.assertTrue(self.answer(prog, text) == expected, "the output differs")  # too long to show
@@ -299,13 +305,9 @@ class Allocate(harness.SolverTest):
         last = {w: j for j, w in enumerate(names)}
         asked = list(last) + ["unlisted"]
         rng.shuffle(asked)
-        unmet = [0] * len(names)
-        for w in asked:
-            unmet[last.get(w, 0)] += 1
+        text, expected = no_stock(names, asked)
         m = len(names)
         table = f"1 {m}\n{' '.join(names)}\n"
-        text = table + "0 " * m + f"\n{len(asked)}\n" + "".join(f"1 {w}\n" for w in asked)
-        expected = ("0 " * m + "\n" + "".join(f"{u} " for u in unmet) + "\n").encode()
         kept = max(j for j in last.values() if j % 7)  # a last column among the moved records
         for prog in BUILDS:
             with self.subTest(prog=prog):
