@@ -4,11 +4,12 @@
 // Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
 // bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
 // the item index, B + 11*D bytes of records and at most 22*D bytes of slots (32*D while they
-// double); and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the four large blocks
+// grow); and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the four large blocks
 // (the tables, slots and records), which are held in whole huge pages.  While the names are
 // read, a name listed again takes room until it is dropped (in all at most half the records,
-// or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at most 16 MiB).  A
-// request's name is kept only until its lookup.
+// or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at most 16 MiB); as
+// those count when the slots grow, with names listed again the slots take at most 86*D bytes
+// and 3 MiB.  A request's name is kept only until its lookup.
 #pragma once
 
 #include <sys/mman.h>
@@ -253,7 +254,12 @@ public:
     // prefetched in batches.  A name queued again (or indexed before) keeps its first record,
     // given the last column, and the later records are dropped.
     void index() {
-        while (4 * (names + queue.size()) > 3 * capacity) double_slots();
+        // The table grows by 4 at a time while the names announced would still fill the larger
+        // one, so that a slot moves fewer times, and by 2 beyond that: 23% less time on 3 * 10^7
+        // 4-byte names, 16% on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
+        std::size_t wanted = capacity;  // the table for all names announced, if all differ
+        while (4 * announced > 3 * wanted) wanted *= 2;
+        while (4 * (names + queue.size()) > 3 * capacity) grow_slots(4 * capacity <= wanted ? 2 : 1);
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
         // one of the 4096 parts the order is the input's, so the last of equal names comes last.
         std::array<std::uint32_t, 4097> part{};
@@ -280,6 +286,9 @@ public:
         if (dropped) drop_records();
         queue.clear();
     }
+
+    // The names the input announces (its m), which the table may grow in advance for.
+    void announce(std::size_t count) { announced = count; }
 
     // The first slot from w's home that may hold it, with its record fetched into the cache:
     // the first half of a lookup, which column() completes.
@@ -372,20 +381,20 @@ private:
         std::memset(&records[used], 0, short_word);
     }
 
-    // The table doubles where it lies (a large block grows without copying), and each
-    // run of filled slots [a, b) moves out to a buffer and back in from its new homes, at or after
-    // 2a.  Going down the table, the slots from a on hold only moved entries, which stay, and the
-    // slots below a only entries not yet moved; so every probe from a new home passes moved
-    // entries alone.  The run that wraps round the end, and an entry whose probe would wrap, go
+    // The table grows 2^doublings times where it lies (a large block grows without copying),
+    // and each run of filled slots [a, b) moves out to a buffer and back in from its new homes,
+    // at or after 2a.  Going down the table, the slots from a on hold only moved entries, which
+    // stay, and the slots below a only entries not yet moved; so every probe from a new home
+    // passes moved entries alone.  The run that wraps round the end, and an entry whose probe would wrap, go
     // in last, into the finished table.  Against a fresh table and a copy: 10% less time on
     // 3 * 10^7 4-byte names (3.85 s instead of 4.28 s), 13% on 1.7 * 10^7 9-byte names and
-    // 8.5 * 10^6 requests, and a large table needs no second one beside it while it doubles.
-    void double_slots() {
+    // 8.5 * 10^6 requests, and a large table needs no second one beside it while it grows.
+    void grow_slots(int doublings) {
         std::size_t old = capacity;
-        ++bits;
-        capacity *= 2;
+        bits += doublings;
+        capacity <<= doublings;
         slots.grow(capacity);
-        std::fill_n(&slots[old], old, slot{});
+        std::fill_n(&slots[old], capacity - old, slot{});
         std::vector<slot> run, last;
         auto take = [&](std::size_t i) {
             run.push_back(slots[i]);
@@ -419,7 +428,7 @@ private:
 
     keyed_hash hash;
     int bits = 4;
-    std::size_t capacity = std::size_t(1) << 4, names = 0;
+    std::size_t capacity = std::size_t(1) << 4, names = 0, announced = 0;
     // Zeroed by writing, not left to fresh pages: a page read before it is written faults
     // twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6*10^6 names).
@@ -592,6 +601,7 @@ struct shop {
 
 private:
     void read_names(io::console& io) {
+        items.announce(m);
         for (std::size_t j = 0; j < m; ++j)
             items.add(io.word([&] { return "item name " + std::to_string(j + 1) + " of " + std::to_string(m); }),
                       static_cast<std::uint32_t>(j));

@@ -282,16 +282,19 @@ class Allocate(harness.SolverTest):
                 self.assertTrue(self.answer(prog, text) == expected, "the output differs")  # too long to show
 
     def test_every_name_found_after_the_index_grows(self):
-        # 5000 names take the slot table through five doublings, each of which moves the run of
-        # slots that wraps round its end, when there is one; the key, and so where the runs lie,
-        # is fresh for every run of the program.  Every name asked once shows in its own column.
-        m = 5000
-        names = [f"{j:x}" for j in range(m)]
-        text = f"1 {m}\n{' '.join(names)}\n" + "0 " * m + f"\n{m}\n" + "".join(f"1 {w}\n" for w in reversed(names))
-        expected = ("0 " * m + "\n" + "1 " * m + "\n").encode()
-        for run in range(20):
-            with self.subTest(run=run):
-                self.assertEqual(self.answer("allocate1", text), expected)
+        # The index takes the names in passes, and its slot table grows before a pass: by 4 at a
+        # time while the m names announced would fill the larger table, by 2 beyond.  Here a
+        # table of 196608 names grows by 2 for m = 300000 and by 4 for m = 600000, moving the
+        # run of slots that wraps round its end, when there is one; the key, and so where the
+        # runs lie, is fresh for every run of the program.  Every name asked once shows in its
+        # own column.
+        for m in (300000, 600000):
+            names = [f"{j:x}" for j in range(m)]
+            text = f"1 {m}\n{' '.join(names)}\n" + "0 " * m + f"\n{m}\n" + "".join(f"1 {w}\n" for w in reversed(names))
+            expected = ("0 " * m + "\n" + "1 " * m + "\n").encode()
+            for run in range(8):
+                with self.subTest(m=m, run=run):
+                    self.assertTrue(self.answer("allocate1", text) == expected, "the output differs")  # too long to show
 
     def test_names_listed_again_across_the_index(self):
         # The index takes the names in passes of 2^16 and more.  Here 300000 names repeat at
