@@ -665,7 +665,7 @@ public:
     explicit holders(shop& of) : t(of) {
         columns.grow(t.m + 1);
         const auto none = static_cast<std::uint32_t>(t.n);
-        for (std::size_t j = 0; j < t.m; ++j) columns[j].first = none;
+        for (std::size_t j = 0; j <= t.m; ++j) columns[j].first = none;
         for (std::size_t s = 0; s < t.n; ++s)
             for (std::size_t j = 0; j < t.m; ++j)
                 if (columns[j].first == none && holds(t.count(s, j))) columns[j].first = static_cast<std::uint32_t>(s);
