@@ -5,11 +5,11 @@
 // bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
 // the item index, B + 11*D bytes of records and at most 22*D bytes of slots (32*D while they
 // grow); and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the five large blocks
-// (the tables, the holders, slots and records), which are held in whole huge pages.  While the names are
-// read, a name listed again takes room until it is dropped (in all at most half the records,
-// or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at most 16 MiB); as
-// those count when the slots grow, with names listed again the slots take at most 86*D bytes
-// and 3 MiB.  A request's name is kept only until its lookup.
+// (the tables, the holders, slots and records), which are held in whole huge pages.  While
+// the names are read, a name listed again takes room until it is dropped (in all at most half
+// the records, or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at most
+// 16 MiB); as those count when the slots grow, with names listed again the slots take at most
+// 86*D bytes and 3 MiB.  A request's name is kept only until its lookup.
 #pragma once
 
 #include <sys/mman.h>
@@ -385,10 +385,11 @@ private:
     // and each run of filled slots [a, b) moves out to a buffer and back in from its new homes,
     // at or after 2a.  Going down the table, the slots from a on hold only moved entries, which
     // stay, and the slots below a only entries not yet moved; so every probe from a new home
-    // passes moved entries alone.  The run that wraps round the end, and an entry whose probe would wrap, go
-    // in last, into the finished table.  Against a fresh table and a copy: 10% less time on
-    // 3 * 10^7 4-byte names (3.85 s instead of 4.28 s), 13% on 1.7 * 10^7 9-byte names and
-    // 8.5 * 10^6 requests, and a large table needs no second one beside it while it grows.
+    // passes moved entries alone.  The run that wraps round the end, and an entry whose probe
+    // would wrap, go in last, into the finished table.  Against a fresh table and a copy: 10%
+    // less time on 3 * 10^7 4-byte names (3.85 s instead of 4.28 s), 13% on 1.7 * 10^7 9-byte
+    // names and 8.5 * 10^6 requests, and a large table needs no second one beside it while it
+    // grows.
     void grow_slots(int doublings) {
         std::size_t old = capacity;
         bits += doublings;
