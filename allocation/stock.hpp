@@ -654,10 +654,11 @@ private:
 // Where the builds that look beyond the requesting store find stock, for a holding rule under
 // which taking a unit leaves a count held or makes it never held again.  first[j] is the first
 // store that holds column j (n: none, as read; left as it was once no store holds j), and it
-// only moves down the stores, so all its moves together cost O(n*m), the size of the table.  next[] is a disjoint set of columns ("the next
-// held column at or after j") joined in column order with path halving: q lookups over m
-// columns cost O((m + q) * log_{2 + q/m} m) in all, a near-constant per request, and O(log m)
-// amortised at worst.  Memory: 8 bytes a column, in two blocks.
+// only moves down the stores, so all its moves together cost O(n*m), the size of the table.
+// next[] is a disjoint set of columns ("the next held column at or after j") joined in column
+// order with path halving: q lookups over m columns cost O((m + q) * log_{2 + q/m} m) in all,
+// a near-constant per request, and O(log m) amortised at worst.  Memory: 8 bytes a column, in
+// two blocks.
 template <bool (*holds)(std::int32_t)>
 class holders {
 public:
