@@ -76,8 +76,9 @@ private:
         if (count > std::numeric_limits<std::size_t>::max() / 2 / sizeof(T)) std::get_new_handler()();
         return count * sizeof(T);
     }
-    // Keeps the first min(size, bytes) bytes.
+    // Keeps the first min(size, bytes) bytes; none at all is no storage.
     void resize(std::size_t bytes) {
+        if (bytes == 0) return release();
         if (bytes < huge) {
             void* p;
             if (size < huge) {
@@ -663,11 +664,10 @@ template <bool (*holds)(std::int32_t)>
 class holders {
 public:
     explicit holders(shop& of) : t(of) {
-        // m + 1 columns each, the last one standing for "no column" (and never empty blocks).
-        first.grow(t.m + 1);
-        next.grow(t.m + 1);
+        first.grow(t.m);
+        next.grow(t.m + 1);  // next[m] = m stands for "no column"
         const auto none = static_cast<std::uint32_t>(t.n);
-        std::fill_n(first.get(), t.m + 1, none);
+        std::fill_n(first.get(), t.m, none);
         for (std::size_t s = 0; s < t.n; ++s)
             for (std::size_t j = 0; j < t.m; ++j)
                 if (first[j] == none && holds(t.count(s, j))) first[j] = static_cast<std::uint32_t>(s);
