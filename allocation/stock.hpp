@@ -258,9 +258,7 @@ public:
         // The table grows by 4 at a time while the names announced would still fill the larger
         // one, so that a slot moves fewer times, and by 2 beyond that: 23% less time on 3 * 10^7
         // 4-byte names, 16% on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
-        std::size_t wanted = capacity;  // the table for all names announced, if all differ
-        while (4 * announced > 3 * wanted) wanted *= 2;
-        while (4 * (names + queue.size()) > 3 * capacity) grow_slots(4 * capacity <= wanted ? 2 : 1);
+        while (4 * (names + queue.size()) > 3 * capacity) grow_slots(4 * capacity <= planned ? 2 : 1);
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
         // one of the 4096 parts the order is the input's, so the last of equal names comes last.
         std::array<std::uint32_t, 4097> part{};
@@ -288,8 +286,10 @@ public:
         queue.clear();
     }
 
-    // The names the input announces (its m), which the table may grow in advance for.
-    void announce(std::size_t count) { announced = count; }
+    // The number of names the input announces (its m), which the table may grow in advance for.
+    void announce(std::size_t count) {
+        for (planned = capacity; 4 * count > 3 * planned;) planned *= 2;
+    }
 
     // The first slot from w's home that may hold it, with its record fetched into the cache:
     // the first half of a lookup, which column() completes.
@@ -430,7 +430,8 @@ private:
 
     keyed_hash hash;
     int bits = 4;
-    std::size_t capacity = std::size_t(1) << 4, names = 0, announced = 0;
+    std::size_t capacity = std::size_t(1) << 4, names = 0;
+    std::size_t planned = 0;  // the slots that all names announced take if they all differ
     // Zeroed by writing, not left to fresh pages: a page read before it is written faults
     // twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6*10^6 names).
