@@ -290,8 +290,7 @@ class Allocate(harness.SolverTest):
         # own column.
         for m in (300000, 600000):
             names = [f"{j:x}" for j in range(m)]
-            text = f"1 {m}\n{' '.join(names)}\n" + "0 " * m + f"\n{m}\n" + "".join(f"1 {w}\n" for w in reversed(names))
-            expected = ("0 " * m + "\n" + "1 " * m + "\n").encode()
+            text, expected = no_stock(names, names[::-1])
             for run in range(8):
                 with self.subTest(m=m, run=run):
                     self.assertTrue(self.answer("allocate1", text) == expected, "the output differs")  # too long to show
