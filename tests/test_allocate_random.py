@@ -76,7 +76,10 @@ def random_input(rng, shape):
     q = rng.randint(0, 25)
     if shape in ("large", "drained"):
         n, m, q = rng.randint(5, 30), rng.randint(5, 40), rng.randint(100, 600)
-    pool = ["a", "b", "c", "ab", "ba", "bread", "milk", "longer-name-1", "longer-name-2"]
+    # Names of 7, 8 and 9 bytes lie on either side of the index's two hashes, and names that
+    # differ only in trailing zero bytes, which the short names' hash pads them with.
+    pool = ["a", "b", "c", "ab", "ba", "bread", "milk", "seven-c", "eight-ch", "nine-char", "a\0",
+            "a\0\0\0\0\0\0\0", "longer-name-1", "longer-name-2"]
     names = [rng.choice(pool) for _ in range(m)]
     count = {
         "empty": lambda: 0,
@@ -89,7 +92,7 @@ def random_input(rng, shape):
         "bottom": lambda: rng.choice([0, 1, -2147483647, -2147483648, -2147483646]),
     }[shape]
     rows = [" ".join(str(count()) for _ in range(m)) for _ in range(n)]
-    asked = names + ["zz", "tea"]
+    asked = names + ["zz", "tea", "a\0\0"]
     requests = [f"{rng.randint(1, n)} {rng.choice(asked)}" for _ in range(q)]
     if q == 0 and rng.random() < 0.5:
         q = rng.randint(-3, -1)
