@@ -154,14 +154,15 @@ inline void keep(char* to, std::string_view w) {
 
 // The 32-bit tag of a word, hashed under a key drawn afresh for every run, which the input
 // cannot know.  A word of up to 8 bytes is hashed by simple tabulation: each of its 8 bytes
-// (zeros after its end) and its length select a random word from a table of their own, and
-// the tag is their XOR; linear probing with simple tabulation is known to take O(1) probes per
-// operation in expectation on any set of keys fixed before the tables are drawn.  A longer word
-// is hashed by SipHash-1-3, a pseudo-random function, under a 128-bit key; the tables hold that
-// function's values at 2-byte strings, which no longer word can be.  So whatever the names,
-// they collide no more often than under a random function.  For (c)'s 8-byte names the table
-// lookups take 19% of allocate1's instructions off (the unrolled XOR is 30 instructions a
-// word, SipHash about 100), and 6% to 19% of the time at the minimum of 13 runs.
+// (zeros after its end) and its length select a random word from a table of their own, and the
+// tag is their XOR.  A longer word is hashed by SipHash-1-3, a pseudo-random function, under a
+// 128-bit key; the tables are filled with that function's values at 2-byte strings, which no
+// longer word can be.  Either way two names share a tag with chance 2^-32, and linear probing
+// with simple tabulation is known to take O(1) expected probes per operation on any set of
+// keys fixed before the tables are drawn, as it does under a pseudo-random function.  The
+// eight lookups are written out: as a loop, which GCC keeps, they take about 100 instructions,
+// as many as SipHash, and written out about 30.  On 262144 8-byte names and 4 * 10^7 requests
+// that takes 19% of allocate1's instructions off, and 16% to 18% of the time.
 class keyed_hash {
 public:
     // The key comes from the operating system, fresh for every run (and, should that fail, from
