@@ -162,7 +162,7 @@ inline void keep(char* to, std::string_view w) {
 // keys fixed before the tables are drawn, as it does under a pseudo-random function.  The
 // eight lookups are written out: as a loop, which GCC keeps, they take about 100 instructions,
 // as many as SipHash, and written out about 30.  On 262144 8-byte names and 4 * 10^7 requests
-// that takes 19% of allocate1's instructions off, and 16% to 18% of the time.
+// that takes 19% of allocate1's instructions off, and 9% to 18% of the time.
 class keyed_hash {
 public:
     // The key comes from the operating system, fresh for every run (and, should that fail, from
