@@ -3,9 +3,9 @@
 //
 // Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
 // bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
-// the item index, B + 11*D bytes of records and at most 22*D bytes of slots (32*D while they
-// grow); and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the six large blocks
-// (the tables, the holders' two, slots and records), which are held in whole huge pages.  While
+// the item index, B + 11*D bytes of records and at most 11*D + 128 bytes of slots; and about
+// 3 MiB of fixed buffers, plus up to 2 MiB for each of the six large blocks (the tables, the
+// holders' two, the index's slots and records), which are held in whole huge pages.  While
 // the names are read, a name listed again takes room until it is dropped (in all at most half
 // the records, or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at most
 // 16 MiB); as those count when the slots grow, with names listed again the slots take at most
@@ -14,6 +14,10 @@
 
 #include <sys/mman.h>
 #include <sys/random.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -159,7 +163,8 @@ inline void keep(char* to, std::string_view w) {
 // 128-bit key; the tables are filled with that function's values at 2-byte strings, which no
 // longer word can be.  Either way two names share a tag with chance 2^-32, and linear probing
 // with simple tabulation is known to take O(1) expected probes per operation on any set of
-// keys fixed before the tables are drawn, as it does under a pseudo-random function.  The
+// keys fixed before the tables are drawn, as it does under a pseudo-random function (for the
+// index's buckets of slots, see item_index).  The
 // eight lookups are written out: as a loop, which GCC keeps, they take about 100 instructions,
 // as many as SipHash, and written out about 30.  On 262144 8-byte names and 4 * 10^7 requests
 // that takes 19% of allocate1's instructions off, and 9% to 18% of the time.
@@ -235,13 +240,20 @@ private:
     std::array<std::uint32_t, 9> by_length;
 };
 
-// Column of every listed name: linear probing over a power-of-two table of slots, at most three
-// quarters full, each slot holding its name's 32-bit keyed tag (whose top bits pick its home slot)
-// and where its record starts.  A record holds the column, the length and the name, once per
-// distinct name.  The hash is keyed afresh for every run, so whatever the names, a lookup or an
-// insertion probes O(1) slots and compares O(1) names in expectation, and costs O(length) to
-// hash; the answers do not depend on the key.  Names are inserted in passes (see index()), at
-// the same cost each.  A lookup allocates nothing, and an unlisted name is not added.
+// Column of every listed name: linear probing over a table of buckets, each a cache line of 8
+// slots filled from the first, at most three quarters full in all.  A slot holds its name's
+// 32-bit keyed tag and where its record starts; the tag scaled to the table picks the name's
+// home bucket, and the name lies in the first bucket from there that had room when it came.  So
+// a lookup reads buckets from the home until one holds the tag or has room, and compares the
+// 8 tags of a bucket at once.  A record holds the column, the length and the name, once per
+// distinct name.  The hash is keyed afresh for every run; a run of full buckets is a range of
+// tags that more names fall into than it has slots, which the argument that bounds linear
+// probing under simple tabulation bounds too.  So whatever the names, a lookup or an insertion
+// reads O(1) buckets and compares O(1) names in expectation, and costs O(length) to hash; the
+// answers do not depend on the key.  Names are inserted in passes (see index()), at the same
+// cost each.  A lookup allocates nothing, and an unlisted name is not added.  Against single
+// slots in a power-of-two table at most three quarters full: 21% less memory on 3 * 10^7
+// 4-byte names, and 5% to 17% less time there, 5% to 8% on 262144 names and 4 * 10^7 requests.
 class item_index {
 public:
     struct key {
@@ -250,13 +262,13 @@ public:
     };
 
     item_index() {
-        slots.grow(capacity);
-        std::fill_n(&slots[0], capacity, slot{});
+        table.grow(buckets);
+        std::fill_n(&table[0], buckets, bucket{});
         records_for(1024);
     }
 
     key key_of(std::string_view w) const { return {hash(w), w.size()}; }
-    void prefetch(const key& k) const { __builtin_prefetch(&slots[home(k.tag)]); }
+    void prefetch(const key& k) const { __builtin_prefetch(&table[home(k.tag)]); }
 
     // Name w stands for column j from now on, once index() has run after this: its record is
     // written now, its slot when the names queued so far are indexed, which is done once they
@@ -286,30 +298,32 @@ public:
     // prefetched in batches.  A name queued again (or indexed before) keeps its first record,
     // given the last column, and the later records are dropped.
     void index() {
-        // The table grows by 4 at a time while the names announced would still fill the larger
-        // one, so that a slot moves fewer times, and by 2 beyond that: 23% less time on 3 * 10^7
-        // 4-byte names, 16% on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
-        while (4 * (names + queue.size()) > 3 * capacity) grow_slots(4 * capacity <= planned ? 2 : 1);
+        // The table grows by 4 at a time up to the size that the names announced take, which
+        // holds all names that can come, so that a slot moves fewer times (measured on single
+        // slots, against growing by 2: 23% less time on 3 * 10^7 4-byte names, 16% on
+        // 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests).
+        while (4 * (names + queue.size()) > 3 * width * buckets) grow(std::min(4 * buckets, planned));
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
         // one of the 4096 parts the order is the input's, so the last of equal names comes last.
         std::array<std::uint32_t, 4097> part{};
-        for (const queued& e : queue) ++part[(e.tag >> 20) + 1];
+        for (const slot& e : queue) ++part[(e.tag >> 20) + 1];
         for (std::size_t b = 0; b < 4096; ++b) part[b + 1] += part[b];
-        std::vector<queued> order(queue.size());
-        for (const queued& e : queue) order[part[e.tag >> 20]++] = e;
+        std::vector<slot> order(queue.size());
+        for (const slot& e : queue) order[part[e.tag >> 20]++] = e;
         bool dropped = false;
         for (std::size_t at = 0; at < order.size(); ++at) {
             constexpr std::size_t ahead = 32;
-            if (at + ahead < order.size()) __builtin_prefetch(&slots[home(order[at + ahead].tag)]);
-            const queued& e = order[at];
+            if (at + ahead < order.size()) __builtin_prefetch(&table[home(order[at + ahead].tag)]);
+            const slot& e = order[at];
             // A new name's record is not read: in this order it would miss the cache.
-            std::size_t i = find(home(e.tag), e.tag, [&] { return name(e.ref); });
-            if (slots[i].ref != 0) {
-                records[slots[i].ref] = records[e.ref];
+            std::size_t p = find(home(e.tag), e.tag, [&] { return name(e.ref); });
+            std::uint32_t& ref = ref_at(p);
+            if (ref != 0) {
+                records[ref] = records[e.ref];
                 records[e.ref] = dropped_mark;
                 dropped = true;
             } else {
-                slots[i] = {e.tag, e.ref};
+                table[p / width].tag[p % width] = e.tag, ref = e.ref;
                 ++names;
             }
         }
@@ -318,40 +332,75 @@ public:
     }
 
     // The number of names the input announces (its m), which the table may grow in advance for.
-    void announce(std::size_t count) {
-        for (planned = capacity; 4 * count > 3 * planned;) planned *= 2;
-    }
+    void announce(std::size_t count) { planned = std::max(buckets, (4 * count + 3 * width - 1) / (3 * width)); }
 
-    // The first slot from w's home that may hold it, with its record fetched into the cache:
-    // the first half of a lookup, which column() completes.
+    // The slot (bucket * 8 + index) where w's lookup goes on: the first from w's home whose tag
+    // is w's, with its record fetched into the cache, or else the first empty slot of the first
+    // bucket with room.  The first half of a lookup, which column() completes.
     std::size_t probe(const key& k) const {
-        std::size_t i = home(k.tag);
-        while (slots[i].ref != 0 && slots[i].tag != k.tag) i = (i + 1) & (capacity - 1);
-        const std::uint32_t* record = &records[slots[i].ref];
-        __builtin_prefetch(record);
-        __builtin_prefetch(reinterpret_cast<const char*>(record + 2) + k.len);  // where a name of k.len ends
-        return i;
+        for (std::size_t b = home(k.tag);; b = after(b)) {
+            const bucket& x = table[b];
+            if (unsigned m = same_tag(x, k.tag)) {
+                auto i = static_cast<std::size_t>(std::countr_zero(m));
+                const std::uint32_t* record = &records[x.ref[i]];
+                __builtin_prefetch(record);
+                __builtin_prefetch(reinterpret_cast<const char*>(record + 2) + k.len);  // where a name of k.len ends
+                return b * width + i;
+            }
+            if (!full(x)) return b * width + first_empty(x);
+        }
     }
-    // The column of w (0 for an unlisted name), probing on from slot `from` of probe(k).
-    std::uint32_t column(std::size_t from, const key& k, std::string_view w) const {
-        std::uint32_t ref = slots[find(from, k.tag, [&] { return w; })].ref;
+    // The column of w (0 for an unlisted name), from slot `at` of probe(k).  An empty slot
+    // there ends the lookup: it is the first one of its bucket, after none with w's tag.
+    std::uint32_t column(std::size_t at, const key& k, std::string_view w) const {
+        std::uint32_t ref = ref_at(at);
+        if (ref != 0 && !same(name(ref), w)) ref = ref_at(find(at / width, k.tag, [&] { return w; }));
         return ref == 0 ? 0 : records[ref];
     }
 
-    // The name that stands for column j, if one does; found by a walk over the records, for
+    // The name that stands for column j, if one does; found by a walk over the slots, for
     // messages only.
     std::optional<std::string_view> name_of(std::uint32_t j) const {
-        for (std::size_t ref = 1; ref < used; ref += units(length(ref)))
-            if (records[ref] == j) return name(ref);
+        for (std::size_t b = 0; b < buckets; ++b)
+            for (std::uint32_t ref : table[b].ref)
+                if (ref != 0 && records[ref] == j) return name(ref);
         return std::nullopt;
     }
 
 private:
+    static constexpr std::size_t width = 8;  // slots a bucket
     struct slot {
         std::uint32_t tag = 0, ref = 0;  // ref 0: empty
     };
+    struct bucket {
+        std::array<std::uint32_t, width> tag{}, ref{};
+    };
+    // The slots of b that hold value v, one bit each, in a few vector instructions where there
+    // are any.
+    static unsigned equal(const std::array<std::uint32_t, width>& slots, std::uint32_t v) {
+#if defined(__SSE2__)
+        const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+        __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots.data())), x);
+        __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots.data() + 4)), x);
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(low, high), _mm_setzero_si128())));
+#else
+        unsigned m = 0;
+        for (std::size_t i = 0; i < width; ++i) m |= static_cast<unsigned>(slots[i] == v) << i;
+        return m;
+#endif
+    }
+    // An empty slot's tag is 0, so it is checked for a name before the name is read.
+    static unsigned same_tag(const bucket& b, std::uint32_t tag) { return equal(b.tag, tag); }
+    static bool full(const bucket& b) { return b.ref[width - 1] != 0; }
+    static std::size_t first_empty(const bucket& b) {
+        return static_cast<std::size_t>(std::countr_zero(equal(b.ref, 0)));
+    }
 
-    std::size_t home(std::uint32_t tag) const { return tag >> (32 - bits); }
+    // Slot p is slot p % width of bucket p / width.
+    std::uint32_t& ref_at(std::size_t p) const { return table[p / width].ref[p % width]; }
+    std::size_t home(std::uint32_t tag) const { return static_cast<std::size_t>(std::uint64_t{tag} * buckets >> 32); }
+    std::size_t after(std::size_t b) const { return b + 1 == buckets ? 0 : b + 1; }
     // Where a record's name starts: a length of 2^32 - 1 or more is kept in two more units.
     static constexpr std::size_t long_name = std::numeric_limits<std::uint32_t>::max();
     static std::size_t start(std::size_t len) { return len < long_name ? 2 : 4; }
@@ -385,27 +434,38 @@ private:
         const auto& mask = masks[a.size()];
         return (((x[0] ^ y[0]) & mask[0]) | ((x[1] ^ y[1]) & mask[1])) == 0;
     }
-    // The first slot from slot i on that is empty or holds the name w() has, which is asked for
-    // only when a slot's tag matches.
+    // The slot from bucket b on that holds the name w() has, which is asked for only when a
+    // slot's tag matches, or else the first empty slot of the first bucket with room.
     template <class Name>
-    std::size_t find(std::size_t i, std::uint32_t tag, const Name& w) const {
-        for (;; i = (i + 1) & (capacity - 1)) {
-            const slot& s = slots[i];
-            if (s.ref == 0 || (s.tag == tag && same(name(s.ref), w()))) return i;
+    std::size_t find(std::size_t b, std::uint32_t tag, const Name& w) const {
+        for (;; b = after(b)) {
+            const bucket& x = table[b];
+            for (unsigned m = same_tag(x, tag); m != 0; m &= m - 1) {
+                auto i = static_cast<std::size_t>(std::countr_zero(m));
+                if (x.ref[i] != 0 && same(name(x.ref[i]), w())) return b * width + i;
+            }
+            if (!full(x)) return b * width + first_empty(x);
         }
+    }
+    // Puts s into the first empty slot of bucket b, which has room.
+    void put(std::size_t b, const slot& s) {
+        std::size_t i = first_empty(table[b]);
+        table[b].tag[i] = s.tag, table[b].ref[i] = s.ref;
     }
     // Moves the queued records that are kept down over those dropped, in input order, and points
     // their slots at where they now are.
     void drop_records() {
         std::size_t to = queue.front().ref;
-        for (const queued& e : queue) {
+        for (const slot& e : queue) {
             if (records[e.ref] == dropped_mark) continue;
             std::size_t size = units(length(e.ref));
             if (to != e.ref) {
                 std::memmove(&records[to], &records[e.ref], 4 * size);
-                std::size_t i = home(e.tag);
-                while (slots[i].ref != e.ref) i = (i + 1) & (capacity - 1);
-                slots[i].ref = static_cast<std::uint32_t>(to);
+                std::uint32_t* at = nullptr;
+                for (std::size_t b = home(e.tag); !at; b = after(b))
+                    for (std::uint32_t& ref : table[b].ref)
+                        if (ref == e.ref) at = &ref;
+                *at = static_cast<std::uint32_t>(to);
             }
             to += size;
         }
@@ -413,70 +473,69 @@ private:
         std::memset(&records[used], 0, short_word);
     }
 
-    // The table grows 2^doublings times where it lies (a large block grows without copying),
-    // and each run of filled slots [a, b) moves out to a buffer and back in from its new homes,
-    // at or after 2a.  Going down the table, the slots from a on hold only moved entries, which
-    // stay, and the slots below a only entries not yet moved; so every probe from a new home
-    // passes moved entries alone.  The run that wraps round the end, and an entry whose probe
-    // would wrap, go in last, into the finished table.  Against a fresh table and a copy: 10%
-    // less time on 3 * 10^7 4-byte names (3.85 s instead of 4.28 s), 13% on 1.7 * 10^7 9-byte
-    // names and 8.5 * 10^6 requests, and a large table needs no second one beside it while it
-    // grows.
-    void grow_slots(int doublings) {
-        std::size_t old = capacity;
-        bits += doublings;
-        capacity <<= doublings;
-        slots.grow(capacity);
-        std::fill_n(&slots[old], capacity - old, slot{});
+    // The table grows to `to` buckets where it lies (a large block grows without copying), and
+    // each run of buckets [a, e) that ends at one with room (e - 1) after one with room (a - 1)
+    // moves out to a buffer and back in from its new homes, at or after a.  Going down the
+    // table, the buckets from a on hold only moved names, which stay, and the buckets below a
+    // only names not yet moved; so every probe from a new home passes moved names alone.  The
+    // run that wraps round the end, and a name whose probe would wrap, go in last, into the
+    // finished table.  Against a fresh table and a copy (measured on single slots): 10% less
+    // time on 3 * 10^7 4-byte names, 13% on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests, and
+    // a large table needs no second one beside it while it grows.
+    void grow(std::size_t to) {
+        std::size_t old = buckets;
+        buckets = to;
+        table.grow(buckets);
+        std::fill_n(&table[old], buckets - old, bucket{});
         std::vector<slot> run, last;
-        auto take = [&](std::size_t i) {
-            run.push_back(slots[i]);
-            slots[i] = slot{};
+        auto take = [&](std::size_t b) {
+            for (std::size_t i = 0; i < width && table[b].ref[i] != 0; ++i)
+                run.push_back({table[b].tag[i], table[b].ref[i]});
+            table[b] = bucket{};
         };
+        auto full = [&](std::size_t b) { return item_index::full(table[b]); };
         std::size_t top = old;
-        if (slots[0].ref != 0) {
-            for (std::size_t i = 0; slots[i].ref != 0; ++i) take(i);
-            for (; slots[top - 1].ref != 0; --top) take(top - 1);
+        if (full(old - 1)) {
+            std::size_t b = 0;
+            for (; full(b); ++b) take(b);
+            take(b);
+            for (; full(top - 1); --top) take(top - 1);
             last.swap(run);
         }
-        for (std::size_t b = top; b > 0; --b) {
-            if (slots[b - 1].ref == 0) continue;
-            std::size_t a = b;
-            while (a > 0 && slots[a - 1].ref != 0) take(--a);
+        for (std::size_t e = top; e > 0;) {
+            std::size_t a = e - 1;
+            while (a > 0 && full(a - 1)) --a;
+            for (std::size_t b = a; b < e; ++b) take(b);
             for (const slot& s : run) {
-                std::size_t at = s.tag >> (32 - bits);
-                while (at < capacity && slots[at].ref != 0) ++at;
-                if (at == capacity) last.push_back(s);
-                else slots[at] = s;
+                std::size_t at = home(s.tag);
+                while (at < buckets && full(at)) ++at;
+                if (at == buckets) last.push_back(s);
+                else put(at, s);
             }
             run.clear();
-            b = a + 1;
+            e = a;
         }
         for (const slot& s : last) {
-            std::size_t at = s.tag >> (32 - bits);
-            while (slots[at].ref != 0) at = (at + 1) & (capacity - 1);
-            slots[at] = s;
+            std::size_t at = home(s.tag);
+            while (full(at)) at = after(at);
+            put(at, s);
         }
     }
 
     keyed_hash hash;
-    int bits = 4;
-    std::size_t capacity = std::size_t(1) << 4, names = 0;
-    std::size_t planned = 0;  // the slots that all names announced take if they all differ
+    std::size_t buckets = 2, names = 0;
+    std::size_t planned = 0;  // the buckets that all names announced take if they all differ
     // Zeroed by writing, not left to fresh pages: a page read before it is written faults
     // twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6*10^6 names).
-    block<slot> slots;
+    block<bucket> table;
     // Records of 4-byte units: the column, the length, the name padded to a whole unit; unit 0
     // is unused, so that ref 0 can mark an empty slot.
     block<std::uint32_t> records;
     std::size_t used = 1, reserved = 0;
     // The names whose records are written but not yet indexed, in input order: the last
     // records, from the first one's on.
-    struct queued {
-        std::uint32_t tag, ref;
-    };
-    std::vector<queued> queue;
+    std::vector<slot> queue;
     static constexpr std::uint32_t dropped_mark = std::numeric_limits<std::uint32_t>::max();  // for a column
     // Room for `count` units of records, and behind them for the last one's zero bytes.
     void records_for(std::size_t count) { records.grow((reserved = count) + short_word / 4); }

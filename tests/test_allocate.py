@@ -282,12 +282,12 @@ class Allocate(harness.SolverTest):
                 self.assertTrue(self.answer(prog, text) == expected, "the output differs")  # too long to show
 
     def test_every_name_found_after_the_index_grows(self):
-        # The index takes the names in passes, and its slot table grows before a pass: by 4 at a
-        # time while the m names announced would fill the larger table, by 2 beyond.  Here a
-        # table of 196608 names grows by 2 for m = 300000 and by 4 for m = 600000, moving the
-        # run of slots that wraps round its end, when there is one; the key, and so where the
-        # runs lie, is fresh for every run of the program.  Every name asked once shows in its
-        # own column.
+        # The index takes the names in passes, and its table grows before a pass: by 4 at a time
+        # up to the size that the m names announced take.  Here a table of 32768 buckets that
+        # holds 131072 names grows to 50000 buckets for m = 300000 and to 100000 for m = 600000,
+        # moving the run of buckets that wraps round its end, when there is one; the key, and
+        # so where the runs lie, is fresh for every run of the program.  Every name asked once
+        # shows in its own column.
         for m in (300000, 600000):
             names = [f"{j:x}" for j in range(m)]
             text, expected = no_stock(names, names[::-1])
