@@ -240,21 +240,22 @@ private:
     std::array<std::uint32_t, 9> by_length;
 };
 
-// Column of every listed name: linear probing over a table of buckets, each a cache line of 8
-// slots filled from the first, at most three quarters full in all.  A slot holds its name's
-// 32-bit keyed tag and where its record starts; the tag scaled to the table picks the name's
-// home bucket, and the name lies in the first bucket from there that had room when it came.  So
-// a lookup reads buckets from the home until one holds the tag or has room, and compares the
-// 8 tags of a bucket at once.  A record holds the column, the length and the name, once per
-// distinct name.  The hash is keyed afresh for every run; a run of full buckets is a range of
-// tags that at least as many names fall into as it has slots, which the argument that bounds
-// linear probing under simple tabulation bounds too.  So whatever the names, a lookup or an insertion
-// reads O(1) buckets and compares O(1) names in expectation, and costs O(length) to hash; the
-// answers do not depend on the key.  Names are inserted in passes (see index()), at the same
-// cost each.  A lookup allocates nothing, and an unlisted name is not added.  Against single
-// slots in a power-of-two table at most three quarters full: 21% less memory and 8% to 24% less
-// time on 3 * 10^7 4-byte names, 5% to 26% less time on 262144 names and 4 * 10^7 requests, and
-// 9% less to 2% more on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
+// Column of every listed name: linear probing over a table of buckets of 8 slots, 64 bytes each
+// (one cache line in a table of 2 MiB or more, which starts a page), filled from the first and
+// at most three quarters full in all.  A slot holds its name's 32-bit keyed tag and where its
+// record starts; the tag scaled to the table picks the name's home bucket, and the name lies in
+// the first bucket from there that had room when it came.  So a lookup reads buckets from the
+// home until one holds the tag or has room, and compares the 8 tags of a bucket at once.  A
+// record holds the column, the length and the name, once per distinct name.  The hash is keyed
+// afresh for every run; a run of full buckets is a range of tags that at least as many names
+// fall into as it has slots, which the argument that bounds linear probing under simple
+// tabulation bounds too.  So whatever the names, a lookup or an insertion reads O(1) buckets
+// and compares O(1) names in expectation, and costs O(length) to hash; the answers do not
+// depend on the key.  Names are inserted in passes (see index()), at the same cost each.  A
+// lookup allocates nothing, and an unlisted name is not added.  Against single slots in a
+// power-of-two table at most three quarters full: 21% less memory and 8% to 24% less time on
+// 3 * 10^7 4-byte names, 5% to 26% less time on 262144 names and 4 * 10^7 requests, and 9%
+// less to 2% more on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
 class item_index {
 public:
     struct key {
