@@ -325,7 +325,7 @@ public:
                 records[e.ref] = dropped_mark;
                 dropped = true;
             } else {
-                table[p / width].tag[p % width] = e.tag, ref = e.ref;
+                set(p, e);
                 ++names;
             }
         }
@@ -449,11 +449,9 @@ private:
             if (!full(x)) return b * width + first_empty(x);
         }
     }
-    // Puts s into the first empty slot of bucket b, which has room.
-    void put(std::size_t b, const slot& s) {
-        std::size_t i = first_empty(table[b]);
-        table[b].tag[i] = s.tag, table[b].ref[i] = s.ref;
-    }
+    // Writes s into slot p, and into the first empty slot of bucket b, which has room.
+    void set(std::size_t p, const slot& s) { table[p / width].tag[p % width] = s.tag, ref_at(p) = s.ref; }
+    void put(std::size_t b, const slot& s) { set(b * width + first_empty(table[b]), s); }
     // Moves the queued records that are kept down over those dropped, in input order, and points
     // their slots at where they now are.
     void drop_records() {
@@ -495,22 +493,22 @@ private:
                 run.push_back({table[b].tag[i], table[b].ref[i]});
             table[b] = bucket{};
         };
-        auto full = [&](std::size_t b) { return item_index::full(table[b]); };
+        auto full_at = [&](std::size_t b) { return full(table[b]); };
         std::size_t top = old;
-        if (full(old - 1)) {
+        if (full_at(old - 1)) {
             std::size_t b = 0;
-            for (; full(b); ++b) take(b);
+            for (; full_at(b); ++b) take(b);
             take(b);
-            for (; full(top - 1); --top) take(top - 1);
+            for (; full_at(top - 1); --top) take(top - 1);
             last.swap(run);
         }
         for (std::size_t e = top; e > 0;) {
             std::size_t a = e - 1;
-            while (a > 0 && full(a - 1)) --a;
+            while (a > 0 && full_at(a - 1)) --a;
             for (std::size_t b = a; b < e; ++b) take(b);
             for (const slot& s : run) {
                 std::size_t at = home(s.tag);
-                while (at < buckets && full(at)) ++at;
+                while (at < buckets && full_at(at)) ++at;
                 if (at == buckets) last.push_back(s);
                 else put(at, s);
             }
@@ -519,7 +517,7 @@ private:
         }
         for (const slot& s : last) {
             std::size_t at = home(s.tag);
-            while (full(at)) at = after(at);
+            while (full_at(at)) at = after(at);
             put(at, s);
         }
     }
