@@ -269,11 +269,12 @@ private:
     // current 64-byte block are one word, `starts`, and the fast paths take the next token as
     // its lowest bit, its end as the next set bit of the block's blanks: no test or branch per
     // byte, and no chain of dependent work from one token to the next but clearing that bit.
-    // A short integer is then converted 8 digits at a time with no branch on its length.
-    // Measured on 10^7 integers of all lengths, the layer parses at 2.1x the speed of the
+    // A short integer is then converted 16 digits at a time with no branch on its length.
+    // Measured on 10^7 integers of all lengths, the layer parsed at 2.1x the speed of the
     // byte-at-a-time loop it replaced (1.9x that of bench/parse_ref.cpp), and at 2.3x on
-    // one-digit tokens; with the portable map at 1.6x and 1.8x.  IO_PORTABLE=1 in the
-    // environment makes the map without vector instructions.
+    // one-digit tokens, with the portable map at 1.6x and 1.8x, while it converted 8 digits
+    // at a time; 16 at a time made it 2.3x as fast as parse_ref on 2 * 10^7 integers.
+    // IO_PORTABLE=1 in the environment makes the map without vector instructions.
     //
     // The fast paths keep no pos: the current block and its token starts not yet read stand
     // for it (every token that starts before the lowest bit of `starts` has been read, and
@@ -478,9 +479,45 @@ private:
         return t;
     }();
 
-    // The value of a plain integer token of up to 19 digits; false for anything else.  Up to
-    // 16 digits are read as two groups of 8 from the token's end, whatever its length, so that
-    // no branch depends on it.
+    static constexpr std::uint64_t not_digits = ~std::uint64_t(0);  // above every value of 16 digits
+#if defined(__x86_64__)
+    // The value of the last min(digits, 16) bytes before `end` read as decimal digits, all at
+    // once, or `not_digits` when one of them is not a digit.  The bytes, less '0' and masked
+    // to the digits, are checked against 9 and summed up in three multiply-adds, pairs to
+    // groups of 4 and of 8: 28 % less time on 2 * 10^7 integers of all lengths than the two
+    // groups of 8 in 64-bit arithmetic below, which other processors use.  (With a result
+    // through a reference instead, GCC stopped inlining the integer reader: no gain.)
+    // 16 bytes loaded from digit_mask + n: the last n of them set, the rest clear.
+    alignas(16) static constexpr auto digit_mask = [] {
+        std::array<unsigned char, 32> t{};
+        std::fill(t.begin() + 16, t.end(), 0xFF);
+        return t;
+    }();
+    static std::uint64_t last_digits(const char* end, std::size_t digits) {
+        __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), _mm_set1_epi8('0'));
+        x = _mm_and_si128(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(digit_mask.data() +
+                                                                              std::min<std::size_t>(digits, 16))));
+        const __m128i nine = _mm_set1_epi8(9), zero = _mm_setzero_si128();
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, nine), nine)) != 0xFFFF) return not_digits;
+        const __m128i by10 = _mm_set1_epi32(10 | 1 << 16);  // the first of a pair times 10, plus the second
+        __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, zero), by10),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), by10));
+        __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | 1 << 16));
+        __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 | 1 << 16));
+        auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+        return (both & 0xFFFFFFFF) * 100000000 + (both >> 32);
+    }
+#else
+    static std::uint64_t last_digits(const char* end, std::size_t digits) {
+        const auto& group = groups[digits];
+        std::uint64_t bad = 0;
+        std::uint64_t m = digits_before(end - 8, group[1], bad) * 100000000 + digits_before(end, group[0], bad);
+        return bad & 0x8080808080808080 ? not_digits : m;
+    }
+#endif
+
+    // The value of a plain integer token of up to 19 digits; false for anything else.  Its last
+    // 16 digits are read at once whatever its length, so that no branch depends on it.
     template <std::size_t quick>
     static bool plain_integer(std::string_view t, std::int64_t& v) {
         const char* p = t.data();
@@ -508,14 +545,13 @@ private:
         bool neg = p[0] == '-';
         std::size_t digits = t.size() - (neg | (p[0] == '+'));
         if (digits - 1 >= 19) return false;  // none, or so many that the value may not fit
-        const auto& group = groups[digits];
-        std::uint64_t bad = 0;
-        std::uint64_t m = digits_before(end - 8, group[1], bad) * 100000000 + digits_before(end, group[0], bad);
+        std::uint64_t m = last_digits(end, digits);
+        if (m == not_digits) return false;
         if (digits > 16) {  // only then may the value not fit
-            m += digits_before(end - 16, group[2], bad) * 10000000000000000;
-            if (m > (std::uint64_t(1) << 63) - !neg) return false;
+            std::uint64_t bad = 0;
+            m += digits_before(end - 16, groups[digits][2], bad) * 10000000000000000;
+            if ((bad & 0x8080808080808080) || m > (std::uint64_t(1) << 63) - !neg) return false;
         }
-        if (bad & 0x8080808080808080) return false;
         v = neg ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m);
         return true;
     }

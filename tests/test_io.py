@@ -109,6 +109,19 @@ class Layer(harness.SolverTest):
             self.check_everywhere("split", f"1 9223372036854775808{end or ' '}5", "", 'line 1, column 3: expected .+ '
                                   'from 1 to 9223372036854775807, found "9223372036854775808"')
 
+    def test_a_stray_byte_anywhere_in_a_number(self):
+        # The digits of a number are checked all at once: one byte just below or above the
+        # digits, at any place in a token of 1 to 19 digits, makes it malformed.
+        for digits in (1, 2, 8, 9, 15, 16, 17, 19):
+            for at in range(digits):
+                for sign in ("", "-"):
+                    stray = "/:"[at % 2]
+                    v = sign + "1" * at + stray + "2" * (digits - at - 1)
+                    with self.subTest(token=v):
+                        out, err, rc = run("split", f"1 1 {v} ")
+                        self.assertEqual((out, rc), (b"", 1))
+                        self.assertRegex(err.decode(), f'^split: line 1, column 5: expected [^"]+, found "{v}"\n\\Z')
+
     def test_answers_before_an_error_at_the_end(self):
         # Input that ends without a line end, one olympiad name short: the answers to the names
         # given are written first, then the message, also when the last name needs a read of
