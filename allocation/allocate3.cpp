@@ -15,8 +15,8 @@
 // Method: the first holder of each column and the next held column (stock.hpp, holders).
 // Time: O(n*m + length of the input), and per request a near-constant (O(log m) amortised at
 //   worst) plus the name's lookup, O(1) expected whatever the names.
-// Memory: the two tables (8*n*m bytes), 8 bytes a column, the index of the distinct names and
-//   a few MiB of buffers (stock.hpp).
+// Memory: the two tables (8*n*m bytes), at most 4.2 bytes a column, the index of the distinct
+//   names and a few MiB of buffers (stock.hpp).
 #include "stock.hpp"
 
 constexpr io::about usage{

@@ -2,10 +2,11 @@
 // the request loop and writing the answer.  How a build holds and serves is in its own file.
 //
 // Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
-// bytes) and, when m >= 16, 4 bytes a store; 8 bytes a column for the builds that track holders;
-// the item index, B + 11*D bytes of records and at most 11*D + 128 bytes of slots; and about
-// 3 MiB of fixed buffers, plus up to 2 MiB for each of the six large blocks (the tables, the
-// holders' two, the index's slots and records), which are held in whole huge pages.  While
+// bytes) and, when m >= 16, 4 bytes a store; for the builds that track holders, 3 bytes a 16
+// columns and 4 bytes a column written only where sought (see holders); the item index,
+// B + 11*D bytes of records and at most 11*D + 128 bytes of slots; and about 3 MiB of fixed
+// buffers, plus up to 2 MiB for each of the seven large blocks (the tables, the holders'
+// three, the index's slots and records), which are held in whole huge pages.  While
 // the names are read, a name listed again takes room until it is dropped (in all at most half
 // the records, or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at most
 // 16 MiB); as those count when the slots grow, with names listed again the slots take at most
@@ -744,56 +745,90 @@ private:
 };
 
 // Where the builds that look beyond the requesting store find stock, for a holding rule under
-// which taking a unit leaves a count held or makes it never held again.  first[j] is the first
-// store that holds column j (n: none, as read; left as it was once no store holds j), and it
-// only moves down the stores, so all its moves together cost O(n*m), the size of the table.
-// next[] is a disjoint set of columns ("the next held column at or after j") joined in column
-// order with path halving: q lookups over m columns cost O((m + q) * log_{2 + q/m} m) in all,
-// a near-constant per request, and O(log m) amortised at worst.  Memory: 8 bytes a column, in
-// two blocks.
+// which taking a unit leaves a count held or makes it never held again.  A bit a column tells
+// whether some store holds it, and the next held column at or after j is the first set bit
+// from j on in j's word of 64 bits or, past it, in the first word with a bit set: a disjoint
+// set of the words ("the next word with a held column at or after w"), joined in order with
+// path halving, so q lookups over m/64 words cost O((m/64 + q) * log_{2 + 64q/m} (m/64)) in
+// all, a near-constant per request and O(log m) amortised at worst.  first[j] is 0 until
+// column j's first holder is sought, then 1 + that store (left as it was once no store holds
+// j): found by a walk down the column, it only moves down the stores, so all its moves together
+// cost O(n*m), the size of the table, and its pages stay unwritten (zero) for the columns
+// whose first holder no one seeks.  Memory: 4 bytes a column, written only where sought, and
+// 3 bytes a 16 columns.  Against a first holder and a next held column for every column, filled
+// as the table is read: 17% to 19% less time and 22% less memory for allocate1 and allocate2 on
+// 3 * 10^7 4-byte names, 5% to 10% less time and 18% less memory on 1.7 * 10^7 9-byte names
+// and 8.5 * 10^6 requests.
 template <bool (*holds)(std::int32_t)>
 class holders {
 public:
-    explicit holders(shop& of) : t(of) {
-        first.grow(t.m);
-        next.grow(t.m + 1);  // next[m] = m stands for "no column"
-        const auto none = static_cast<std::uint32_t>(t.n);
-        std::fill_n(first.get(), t.m, none);
+    explicit holders(shop& of) : t(of), words((t.m + 63) / 64) {
+        held.zeroed(words);
         for (std::size_t s = 0; s < t.n; ++s)
-            for (std::size_t j = 0; j < t.m; ++j)
-                if (first[j] == none && holds(t.count(s, j))) first[j] = static_cast<std::uint32_t>(s);
-        for (std::size_t j = 0; j <= t.m; ++j)
-            next[j] = static_cast<std::uint32_t>(j < t.m && first[j] == none ? j + 1 : j);
+            for (std::size_t w = 0; w < words; ++w) {
+                std::uint64_t bits = 0;
+                for (std::size_t j = 64 * w, end = std::min(t.m, j + 64); j < end; ++j)
+                    bits |= std::uint64_t{holds(t.count(s, j))} << (j % 64);
+                held[w] |= bits;
+            }
+        next.grow(words + 1);  // next[words] = words stands for "no word"
+        for (std::size_t w = 0; w <= words; ++w)
+            next[w] = static_cast<std::uint32_t>(w < words && held[w] == 0 ? w + 1 : w);
+        first.zeroed(t.m);
     }
 
     // The first column at or after j that some store holds; m if there is none.
     std::uint32_t from(std::uint32_t j) {
-        while (next[j] != j) j = next[j] = next[next[j]];
-        return j;
+        std::size_t w = j / 64;
+        if (std::uint64_t rest = held[w] & ~std::uint64_t(0) << (j % 64)) return at(w, rest);
+        for (w = w + 1; next[w] != w;) w = next[w] = next[next[w]];
+        return w == words ? static_cast<std::uint32_t>(t.m) : at(w, held[w]);
     }
-    // The first store that holds column j.
-    std::size_t first_of(std::uint32_t j) const { return first[j]; }
+    // The first store that holds column j, which some store holds.
+    std::size_t first_of(std::uint32_t j) {
+        if (first[j] == 0) first[j] = static_cast<std::uint32_t>(holder_from(0, j) + 1);
+        return first[j] - 1;
+    }
 
     // Takes a unit of column j from store s, which holds it; when that empties the column's
     // first holder, first[j] moves on to the next store that holds j, and when none does, the
     // column leaves the set.  first[j] is not looked up when s is store 0, which, holding j, is
     // its first holder, nor written for a column that no store holds any more, which no one asks
-    // about again: so a request that empties a column held by store 0 alone touches next[]
+    // about again: so a request that empties a column held by store 0 alone touches its word
     // alone (14% less time on one store, 1.7 * 10^7 columns and 8.5 * 10^6 requests).
     void take(std::size_t s, std::uint32_t j) {
-        std::int32_t& v = t.count(s, j);
-        --v;
-        if (holds(v) || (s > 0 && first[j] != s)) return;
-        std::size_t u = s + 1;
-        for (; u < t.n && !holds(t.count(u, j)); ++u)
-            if (u + 8 < t.n) __builtin_prefetch(&t.count(u + 8, j));
-        if (u == t.n) next[j] = j + 1;
-        else first[j] = static_cast<std::uint32_t>(u);
+        if (holds(--t.count(s, j))) return;
+        std::size_t walk = s + 1;  // on from s, j's first holder until now
+        if (s > 0) {
+            if (first[j] == 0) walk = 0;         // not sought yet: from the top
+            else if (first[j] != s + 1) return;  // j's first holder, another store, still holds it
+        }
+        std::size_t u = holder_from(walk, j);
+        if (u < t.n) {
+            first[j] = static_cast<std::uint32_t>(u + 1);
+            return;
+        }
+        std::size_t w = j / 64;
+        held[w] &= ~(std::uint64_t(1) << (j % 64));
+        if (held[w] == 0) next[w] = static_cast<std::uint32_t>(w + 1);
     }
 
 private:
+    static std::uint32_t at(std::size_t w, std::uint64_t bits) {
+        return static_cast<std::uint32_t>(64 * w + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+    // The first store from s on that holds column j, or n; the cells below are fetched ahead,
+    // as each lies a row further down.
+    std::size_t holder_from(std::size_t s, std::uint32_t j) const {
+        for (; s < t.n && !holds(t.count(s, j)); ++s)
+            if (s + 8 < t.n) __builtin_prefetch(&t.count(s + 8, j));
+        return s;
+    }
+
     shop& t;
-    block<std::uint32_t> first, next;
+    std::size_t words;
+    block<std::uint64_t> held;
+    block<std::uint32_t> next, first;
 };
 
 }  // namespace stock

@@ -81,6 +81,10 @@ def random_input(rng, shape):
     pool = ["a", "b", "c", "ab", "ba", "bread", "milk", "seven-c", "eight-ch", "nine-char", "a\0",
             "a\0\0\0\0\0\0\0", "longer-name-1", "longer-name-2"]
     names = [rng.choice(pool) for _ in range(m)]
+    if shape == "wide":
+        # Distinct names over several words of 64 columns, which drain one after another.
+        n, m, q = rng.randint(1, 3), rng.randint(65, 200), rng.randint(200, 400)
+        names = [f"i{j}" for j in range(m)]
     count = {
         "empty": lambda: 0,
         "sparse": lambda: rng.choice([1, 2]) if rng.random() < 0.1 else 0,
@@ -90,6 +94,7 @@ def random_input(rng, shape):
         # Stock runs out long before the requests do, column after column.
         "drained": lambda: rng.choice([1, 3]) if rng.random() < 0.05 else rng.choice([0, 0, -1]),
         "bottom": lambda: rng.choice([0, 1, -2147483647, -2147483648, -2147483646]),
+        "wide": lambda: rng.choice([1, 2]) if rng.random() < 0.2 else rng.choice([0, 0, -1]),
     }[shape]
     rows = [" ".join(str(count()) for _ in range(m)) for _ in range(n)]
     asked = names + ["zz", "tea", "a\0\0"]
@@ -101,7 +106,7 @@ def random_input(rng, shape):
 
 def inputs():
     rng = random.Random(20240603)
-    shapes = ["empty", "sparse", "mixed", "stocked", "large", "drained", "bottom"]
+    shapes = ["empty", "sparse", "mixed", "stocked", "large", "drained", "bottom", "wide"]
     return [random_input(rng, shape) for shape in shapes for _ in range(25)]
 
 
