@@ -5,8 +5,7 @@
 #     a request that walked the table would cost n * m;
 # (c) names that all share one home slot under the fixed hash the item index once used;
 # (d) a wide table whose ten of millions of columns all have the same name, where memory must
-#     follow the distinct names and not the columns (the tables are 534 MiB, the columns' 8 bytes
-#     534 MiB more);
+#     follow the distinct names and not the columns (the tables are 534 MiB);
 # (e) many distinct names: short ones with no requests, where building the index is all the work,
 #     and 9-byte ones with requests for them.
 ALLOCATE = ["allocate1", "allocate2", "allocate3", "allocate4"]
