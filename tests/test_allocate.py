@@ -413,8 +413,8 @@ class Allocate(harness.SolverTest):
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
     def test_memory_follows_the_distinct_names(self):
         # Memory is the tables, at most 4.2 bytes a column and the distinct names: 2 * 10^6
-        # copies of one name take some 24 MiB besides the program, one 4 MiB name asked for 64 times
-        # some 20 MiB.
+        # copies of one name take some 24 MiB besides the program, one 4 MiB name asked for 64
+        # times some 20 MiB.
         m = 2000000
         wide = f"1 {m}\n" + "a " * m + "\n" + "1 " * m + "\n1\n1 a\n"
         long_name = "n" * (4 << 20)

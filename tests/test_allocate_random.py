@@ -76,15 +76,14 @@ def random_input(rng, shape):
     q = rng.randint(0, 25)
     if shape in ("large", "drained"):
         n, m, q = rng.randint(5, 30), rng.randint(5, 40), rng.randint(100, 600)
+    if shape == "wide":
+        # Distinct names over several words of 64 columns, which drain one after another.
+        n, m, q = rng.randint(1, 3), rng.randint(65, 200), rng.randint(200, 400)
     # Names of 7, 8 and 9 bytes lie on either side of the index's two hashes, and names that
     # differ only in trailing zero bytes, which the short names' hash pads them with.
     pool = ["a", "b", "c", "ab", "ba", "bread", "milk", "seven-c", "eight-ch", "nine-char", "a\0",
             "a\0\0\0\0\0\0\0", "longer-name-1", "longer-name-2"]
-    names = [rng.choice(pool) for _ in range(m)]
-    if shape == "wide":
-        # Distinct names over several words of 64 columns, which drain one after another.
-        n, m, q = rng.randint(1, 3), rng.randint(65, 200), rng.randint(200, 400)
-        names = [f"i{j}" for j in range(m)]
+    names = [f"i{j}" for j in range(m)] if shape == "wide" else [rng.choice(pool) for _ in range(m)]
     count = {
         "empty": lambda: 0,
         "sparse": lambda: rng.choice([1, 2]) if rng.random() < 0.1 else 0,
