@@ -3,15 +3,15 @@
 //
 // Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
 // bytes) and, when m >= 16, 4 bytes a store; for the builds that track holders, 3 bytes a 16
-// columns and 4 bytes a column written only where sought (see holders); the item index,
-// B + 11*D bytes of records and at most 11*D + 128 bytes of slots; and about 3 MiB of fixed
-// buffers, plus up to 2 MiB for each of the seven large blocks (the tables, the holders'
-// three, the index's slots and records), which are held in whole huge pages.  While
-// the names are read, a name listed again takes room until it is dropped (in all at most half
-// the records, or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at most
-// 16 MiB); as those count when the slots grow, with names listed again the slots take at most
-// 86*D bytes and 3 MiB, or, once D reaches m/64, up to 11*m bytes.  A request's name is kept
-// only until its lookup.
+// columns and 4 bytes a column written only where sought (see holders); the item index, B + 6*D
+// bytes of records (8 more for a name of 255 bytes or more) and at most 11*D + 128 bytes of slots;
+// and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the seven large blocks (the
+// tables, the holders' three, the index's slots and records), which are held in whole huge
+// pages.  While the names are read, a name listed again takes room until it is dropped (in all at
+// most half the records, or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at
+// most 16 MiB); as those count when the slots grow, with names listed again the slots take at most
+// 86*D bytes and 3 MiB, or, once D reaches m/64, up to 11*m bytes.  A request's name is kept only
+// until its lookup.
 #pragma once
 
 #include <sys/mman.h>
@@ -280,20 +280,21 @@ public:
     // take half as much room as those indexed (and at least 1 MiB).
     void add(std::string_view w, std::uint32_t j) {
         std::size_t size = units(w.size()), ref = used;
-        if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 16 GiB of names
+        if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 8 GiB of names
         if (used + size > reserved) records_for(std::max(2 * reserved, used + size));
-        records[ref] = j;
-        records[ref + 1] = static_cast<std::uint32_t>(std::min<std::size_t>(w.size(), long_name));
+        set_column(ref, j);
+        char* r = record(ref);
+        r[4] = static_cast<char>(std::min(w.size(), long_name));
         if (w.size() >= long_name) {
             std::uint64_t len = w.size();
-            std::memcpy(&records[ref + 2], &len, 8);
+            std::memcpy(r + 5, &len, 8);
         }
-        keep(reinterpret_cast<char*>(&records[ref + start(w.size())]), w);
+        keep(r + start(w.size()), w);
         used += size;
         queue.push_back({key_of(w).tag, static_cast<std::uint32_t>(ref)});
         std::size_t due = std::clamp(names, std::size_t(1) << 16, std::size_t(1) << 20);
         std::size_t indexed = queue.front().ref;  // the units of the records indexed
-        if (queue.size() >= due || used - indexed >= std::max(std::size_t(1) << 18, indexed / 2)) index();
+        if (queue.size() >= due || used - indexed >= std::max(std::size_t(1) << 19, indexed / 2)) index();
     }
 
     // Gives the queued names their slots, visited in the order of their homes, so that the
@@ -327,8 +328,8 @@ public:
             std::size_t p = find(home(e.tag), e.tag, [&] { return name(e.ref); });
             std::uint32_t& ref = ref_at(p);
             if (ref != 0) {
-                records[ref] = records[e.ref];
-                records[e.ref] = dropped_mark;
+                set_column(ref, column_of(e.ref));
+                set_column(e.ref, dropped_mark);
                 dropped = true;
             } else {
                 set(p, e);
@@ -353,9 +354,9 @@ public:
             const bucket& x = table[b];
             if (unsigned m = same_tag(x, k.tag)) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
-                const std::uint32_t* record = &records[x.ref[i]];
-                __builtin_prefetch(record);
-                __builtin_prefetch(reinterpret_cast<const char*>(record + 2) + k.len);  // where a name of k.len ends
+                const char* r = record(x.ref[i]);
+                __builtin_prefetch(r);
+                __builtin_prefetch(r + start(0) + k.len);  // where a name of k.len ends
                 return b * width + i;
             }
             if (!full(x)) return b * width + first_empty(x);
@@ -366,7 +367,7 @@ public:
     std::uint32_t column(std::size_t at, const key& k, std::string_view w) const {
         std::uint32_t ref = ref_at(at);
         if (ref != 0 && !same(name(ref), w)) ref = ref_at(find(at / width, k.tag, [&] { return w; }));
-        return ref == 0 ? 0 : records[ref];
+        return ref == 0 ? 0 : column_of(ref);
     }
 
     // The name that stands for column j, if one does; found by a walk over the slots, for
@@ -374,7 +375,7 @@ public:
     std::optional<std::string_view> name_of(std::uint32_t j) const {
         for (std::size_t b = 0; b < buckets; ++b)
             for (std::uint32_t ref : table[b].ref)
-                if (ref != 0 && records[ref] == j) return name(ref);
+                if (ref != 0 && column_of(ref) == j) return name(ref);
         return std::nullopt;
     }
 
@@ -412,20 +413,28 @@ private:
     std::uint32_t& ref_at(std::size_t p) const { return table[p / width].ref[p % width]; }
     std::size_t home(std::uint32_t tag) const { return static_cast<std::size_t>(std::uint64_t{tag} * buckets >> 32); }
     std::size_t after(std::size_t b) const { return b + 1 == buckets ? 0 : b + 1; }
-    // Where a record's name starts: a length of 2^32 - 1 or more is kept in two more units.
-    static constexpr std::size_t long_name = std::numeric_limits<std::uint32_t>::max();
-    static std::size_t start(std::size_t len) { return len < long_name ? 2 : 4; }
+    char* record(std::size_t ref) const { return records.get() + unit * ref; }
+    std::uint32_t column_of(std::size_t ref) const {
+        std::uint32_t j;
+        std::memcpy(&j, record(ref), 4);
+        return j;
+    }
+    void set_column(std::size_t ref, std::uint32_t j) { std::memcpy(record(ref), &j, 4); }
+    // Where a record's name starts, in bytes: a length of 255 or more is kept in 8 more.
+    static constexpr std::size_t long_name = 255;
+    static std::size_t start(std::size_t len) { return len < long_name ? 5 : 13; }
     // The units of a record whose name has len bytes.
-    static std::size_t units(std::size_t len) { return start(len) + (len + 3) / 4; }
+    static std::size_t units(std::size_t len) { return (start(len) + len + unit - 1) / unit; }
     std::size_t length(std::size_t ref) const {
-        if (records[ref + 1] < long_name) return records[ref + 1];
+        const char* r = record(ref);
+        if (auto len = static_cast<unsigned char>(r[4]); len < long_name) return len;
         std::uint64_t len;
-        std::memcpy(&len, &records[ref + 2], 8);
+        std::memcpy(&len, r + 5, 8);
         return static_cast<std::size_t>(len);
     }
     std::string_view name(std::size_t ref) const {
         std::size_t len = length(ref);
-        return {reinterpret_cast<const char*>(&records[ref + start(len)]), len};
+        return {record(ref) + start(len), len};
     }
     // A name of up to 16 bytes compared without a branch on its length, which in a random mix of
     // lengths is mispredicted: 9% less time for allocate4 on 1000 x 10000 counts and 2.5 * 10^7
@@ -466,10 +475,10 @@ private:
     void drop_records() {
         std::size_t to = queue.front().ref;
         for (const slot& e : queue) {
-            if (records[e.ref] == dropped_mark) continue;
+            if (column_of(e.ref) == dropped_mark) continue;
             std::size_t size = units(length(e.ref));
             if (to != e.ref) {
-                std::memmove(&records[to], &records[e.ref], 4 * size);
+                std::memmove(record(to), record(e.ref), unit * size);
                 std::uint32_t* at = nullptr;
                 for (std::size_t b = home(e.tag); !at; b = after(b))
                     for (std::uint32_t& ref : table[b].ref)
@@ -479,7 +488,7 @@ private:
             to += size;
         }
         used = to;
-        std::memset(&records[used], 0, short_word);
+        std::memset(record(used), 0, short_word);
     }
 
     // The table grows to `to` buckets where it lies (a large block grows without copying), and
@@ -538,16 +547,20 @@ private:
     // twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6*10^6 names).
     block<bucket> table;
-    // Records of 4-byte units: the column, the length, the name padded to a whole unit; unit 0
-    // is unused, so that ref 0 can mark an empty slot.
-    block<std::uint32_t> records;
+    // Records in units of 2 bytes: the column (4 bytes), the length (1 byte, or 9 from 255 on),
+    // the name padded to a whole unit; unit 0 is unused, so that ref 0 can mark an empty slot.
+    // Against units of 4: 17% less memory for the records on 3 * 10^7 4-byte names (10 bytes a
+    // name instead of 12) and 6% to 9% less time, 30% less on 9-byte ones (14 bytes instead of
+    // 20) and 4% to 5% less time with 8.5 * 10^6 requests.
+    static constexpr std::size_t unit = 2;
+    block<char> records;
     std::size_t used = 1, reserved = 0;
     // The names whose records are written but not yet indexed, in input order: the last
     // records, from the first one's on.
     std::vector<slot> queue;
     static constexpr std::uint32_t dropped_mark = std::numeric_limits<std::uint32_t>::max();  // for a column
     // Room for `count` units of records, and behind them for the last one's zero bytes.
-    void records_for(std::size_t count) { records.grow((reserved = count) + short_word / 4); }
+    void records_for(std::size_t count) { records.grow(unit * (reserved = count) + short_word); }
 };
 
 // Requests go in batches of this many: on a large table or index nearly every one

@@ -265,6 +265,24 @@ class Allocate(harness.SolverTest):
                                f'line 3, column {2 * j + 1}: expected the count of store 1, item {j + 1} '
                                f'("{names[j]}"), found "x"')
 
+    def test_names_about_the_length_kept_in_a_byte(self):
+        # A record keeps a name's length in a byte below 255 and in 8 more from 255 on.  Names of
+        # 250 to 260 bytes that differ in their last byte, a third of them listed again so that
+        # the records after a dropped one move, asked for beside those one byte shorter or longer
+        # (not listed): each shows in its last column.  A message quotes the start of a long one.
+        names = ["n" * (length - 1) + tail for length in range(250, 261) for tail in "ab"]
+        listed = names + names[::3]
+        asked = names + [w[:-1] for w in names] + [w + "c" for w in names]
+        text, expected = no_stock(listed, asked)
+        m = len(listed)
+        counts = "0 " * (m - 1) + "x"
+        for prog in BUILDS:
+            with self.subTest(prog=prog):
+                self.assertEqual(self.answer(prog, text), expected)
+            self.check_message(prog, f"1 {m}\n{' '.join(listed)}\n{counts}\n0\n",
+                               f'line 3, column {2 * m - 1}: expected the count of store 1, item {m} '
+                               f'("{listed[-1][:40]}..."), found "x"')
+
     def test_words_kept_while_the_input_moves(self):
         # A batch's words are views into the input buffer (1 MiB) until it moves; then they are
         # copied out.  Here 3 MB of requests move it often, at random places in their batches,
