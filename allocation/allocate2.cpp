@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         io, q, low - bottom < q ? 1 : stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            return j < t.m ? &t.count(r, j) : &t.unmet[r * t.m + c];
+            __builtin_prefetch(j < t.m ? &t.count(r, j) : &t.unmet[r * t.m + c]);
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t number) {
             std::uint32_t j = held.from(c);

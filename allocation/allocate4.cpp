@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     stock::shop t(io);
     std::int64_t q = t.requests(io);
     t.serve(
-        io, q, stock::batch, [&](std::size_t r, std::uint32_t c) { return &t.count(r, c); },
+        io, q, stock::batch, [&](std::size_t r, std::uint32_t c) { __builtin_prefetch(&t.count(r, c)); },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             std::int32_t& own = t.count(r, c);
             if (holds(own)) --own;

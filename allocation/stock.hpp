@@ -660,9 +660,9 @@ struct shop {
     }
 
     // Reads the q requests and has serve(r, c, number) serve them in input order: request
-    // `number` (from 1), from store row r, for column c.  Before that, hint(r, c) gives the cell
-    // that serving will likely touch, to be fetched into the cache.  `per` requests go in each
-    // batch, 1 for a build that must serve a request before it reads the next.
+    // `number` (from 1), from store row r, for column c.  Before that, hint(r, c) fetches into
+    // the cache the cells that serving will likely touch.  `per` requests go in each batch, 1 for
+    // a build that must serve a request before it reads the next.
     template <class Hint, class Serve>
     void serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
         struct request {
@@ -687,7 +687,7 @@ struct shop {
             for (std::size_t i = 0; i < count; ++i) ahead[i].c = items.column(ahead[i].slot, ahead[i].key, words[i]);
             // The cells hinted in a loop of their own, whose misses overlap (9% less time on
             // 262144 names and 4 * 10^6 requests than hinting each after its lookup).
-            for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(hint(ahead[i].r, ahead[i].c));
+            for (std::size_t i = 0; i < count; ++i) hint(ahead[i].r, ahead[i].c);
             for (std::size_t i = 0; i < count; ++i)
                 serve(ahead[i].r, ahead[i].c, done + static_cast<std::int64_t>(i) + 1);
             done += static_cast<std::int64_t>(count);
