@@ -159,17 +159,20 @@ inline void keep(char* to, std::string_view w) {
 }
 
 // The 32-bit tag of a word, hashed under a key drawn afresh for every run, which the input
-// cannot know.  A word of up to 8 bytes is hashed by simple tabulation: each of its 8 bytes
+// cannot know.  A word of up to 16 bytes is hashed by simple tabulation: each of its 16 bytes
 // (zeros after its end) and its length select a random word from a table of their own, and the
-// tag is their XOR.  A longer word is hashed by SipHash-1-3, a pseudo-random function, under a
-// 128-bit key; the tables are filled with that function's values at 2-byte strings, which no
-// longer word can be.  Either way two names share a tag with chance 2^-32, and linear probing
-// with simple tabulation is known to take O(1) expected probes per operation on any set of
-// keys fixed before the tables are drawn, as it does under a pseudo-random function (for the
-// index's buckets of slots, see item_index).  The eight lookups are written out: as a loop,
-// which GCC keeps, they take about 100 instructions, as many as SipHash, and written out about
-// 30.  On 262144 8-byte names and 4 * 10^7 requests that takes 19% of allocate1's instructions
-// off, and 9% to 18% of the time.
+// tag is their XOR; a word of up to 8 bytes leaves out the last 8 tables, whose entries at zero
+// would only add the same word to the tag of every length up to 8.  A longer word is hashed by
+// SipHash-1-3, a pseudo-random function, under a 128-bit key; the tables are filled with that
+// function's values at 2-byte strings, which no longer word can be.  Either way two names
+// share a tag with chance 2^-32, and linear probing with simple tabulation is known to take
+// O(1) expected probes per operation on any set of keys fixed before the tables are drawn, as
+// it does under a pseudo-random function (for the index's buckets of slots, see item_index).
+// The lookups are written out in groups of eight: as a loop, which GCC keeps, eight take about
+// 100 instructions, as many as SipHash, and written out about 30.  On 262144 8-byte names and
+// 4 * 10^7 requests that takes 19% of allocate1's instructions off, and 9% to 18% of the time;
+// tabulating words of 9 to 16 bytes too, rather than SipHash, takes 7% off on 1.7 * 10^7 9-byte
+// names and 8.5 * 10^6 requests.
 class keyed_hash {
 public:
     // The key comes from the operating system, fresh for every run (and, should that fail, from
@@ -183,21 +186,26 @@ public:
             const char at[2] = {table, entry};
             return static_cast<std::uint32_t>(sip(std::string_view(at, 2)) >> 32);
         };
-        for (std::size_t i = 0; i < 8; ++i)
+        for (std::size_t i = 0; i < short_word; ++i)
             for (std::size_t b = 0; b < 256; ++b) by_byte[i][b] = drawn(static_cast<char>(i), static_cast<char>(b));
-        for (std::size_t len = 0; len <= 8; ++len) by_length[len] = drawn(8, static_cast<char>(len));
+        for (std::size_t len = 0; len <= short_word; ++len) by_length[len] = drawn(short_word, static_cast<char>(len));
     }
 
-    // w is followed by at least 8 readable bytes (see short_word).
+    // w is followed by at least 16 readable bytes (see short_word).
     std::uint32_t operator()(std::string_view w) const {
-        if (w.size() > 8) return static_cast<std::uint32_t>(sip(w) >> 32);
-        std::uint64_t x;
-        std::memcpy(&x, w.data(), 8);
-        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-        x &= w.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * w.size())) - 1;
-        auto entry = [&](std::size_t i) { return by_byte[i][(x >> (8 * i)) & 0xFF]; };
-        return by_length[w.size()] ^ entry(0) ^ entry(1) ^ entry(2) ^ entry(3) ^ entry(4) ^ entry(5) ^ entry(6) ^
-               entry(7);
+        std::size_t len = w.size();
+        if (len > short_word) return static_cast<std::uint32_t>(sip(w) >> 32);
+        // The 8 bytes from `at` on, zeros from w's end on, looked up in the tables from `at` on.
+        auto entries = [&](std::size_t at) {
+            std::uint64_t x;
+            std::memcpy(&x, w.data() + at, 8);
+            if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+            if (len - at < 8) x &= (std::uint64_t{1} << (8 * (len - at))) - 1;
+            auto entry = [&](std::size_t i) { return by_byte[at + i][(x >> (8 * i)) & 0xFF]; };
+            return entry(0) ^ entry(1) ^ entry(2) ^ entry(3) ^ entry(4) ^ entry(5) ^ entry(6) ^ entry(7);
+        };
+        std::uint32_t tag = by_length[len] ^ entries(0);
+        return len > 8 ? tag ^ entries(8) : tag;
     }
 
 private:
@@ -238,8 +246,8 @@ private:
     static std::uint64_t rotl(std::uint64_t x, int s) { return x << s | x >> (64 - s); }
 
     std::uint64_t k[2];
-    std::array<std::array<std::uint32_t, 256>, 8> by_byte;
-    std::array<std::uint32_t, 9> by_length;
+    std::array<std::array<std::uint32_t, 256>, short_word> by_byte;
+    std::array<std::uint32_t, short_word + 1> by_length;
 };
 
 // Column of every listed name: linear probing over a table of buckets of 8 slots, 64 bytes each
