@@ -319,7 +319,7 @@ public:
         // (12% less time on 3 * 10^7 4-byte names, 14% on 1.7 * 10^7 9-byte names and 8.5 * 10^6
         // requests, where the last steps moved half the names).
         while (4 * (names + queue.size()) > 3 * width * buckets)
-            grow(64 * names >= announced ? planned : std::min(4 * buckets, planned));
+            grow(64 * names >= announced ? planned() : std::min(4 * buckets, planned()));
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
         // one of the 4096 parts the order is the input's, so the last of equal names comes last.
         std::array<std::uint32_t, 4097> part{};
@@ -349,10 +349,7 @@ public:
     }
 
     // The number of names the input announces (its m), which the table may grow in advance for.
-    void announce(std::size_t count) {
-        announced = count;
-        planned = std::max(buckets, (4 * count + 3 * width - 1) / (3 * width));
-    }
+    void announce(std::size_t count) { announced = count; }
 
     // The slot (bucket * 8 + index) where w's lookup goes on: the first from w's home whose tag
     // is w's, with its record fetched into the cache, or else the first empty slot of the first
@@ -364,7 +361,7 @@ public:
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
                 const char* r = record(x.ref[i]);
                 __builtin_prefetch(r);
-                __builtin_prefetch(r + start(0) + k.len);  // where a name of k.len ends
+                __builtin_prefetch(r + start(k.len) + k.len);  // where a name of k.len ends
                 return b * width + i;
             }
             if (!full(x)) return b * width + first_empty(x);
@@ -550,7 +547,10 @@ private:
 
     keyed_hash hash;
     std::size_t buckets = 2, names = 0;
-    std::size_t announced = 0, planned = 0;  // the names announced; the buckets they take if they all differ
+    std::size_t announced = 0;  // see announce()
+    // The buckets that the names announced take if they all differ: more than the table needs
+    // whenever it grows, as the names read are never more than those announced.
+    std::size_t planned() const { return (4 * announced + 3 * width - 1) / (3 * width); }
     // Zeroed by writing, not left to fresh pages: a page read before it is written faults
     // twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6*10^6 names).
