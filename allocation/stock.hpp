@@ -4,14 +4,14 @@
 // Memory, for n stores, m items and D distinct names of B bytes in all: the two tables (8*n*m
 // bytes) and, when m >= 16, 4 bytes a store; for the builds that track holders, 3 bytes a 16
 // columns and 4 bytes a column written only where sought (see holders); the item index, B + 6*D
-// bytes of records (8 more for a name of 255 bytes or more) and at most 11*D + 128 bytes of slots;
+// bytes of records (8 more for a name of 255 bytes or more) and at most 8.6*D + 128 bytes of slots;
 // and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the seven large blocks (the
 // tables, the holders' three, the index's slots and records), which are held in whole huge
 // pages.  While the names are read, a name listed again takes room until it is dropped (in all at
 // most half the records, or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at
-// most 16 MiB); as those count when the slots grow, with names listed again the slots take at most
-// 86*D bytes and 3 MiB, or, once D reaches m/64, up to 11*m bytes.  A request's name is kept only
-// until its lookup.
+// most 16 MiB, 4 MiB of it while the slots grow); as those count when the slots grow, with names
+// listed again the slots take at most 69*D bytes and 2.3 MiB, or, once D reaches m/64, up to
+// 8.6*m bytes.  A request's name is kept only until its lookup.
 #pragma once
 
 #include <sys/mman.h>
@@ -250,13 +250,16 @@ private:
     std::array<std::uint32_t, short_word + 1> by_length;
 };
 
-// Column of every listed name: linear probing over a table of buckets of 8 slots, 64 bytes each
+// Column of every listed name: linear probing over a table of buckets of 10 slots, 64 bytes each
 // (one cache line in a table of 2 MiB or more, which starts a page), filled from the first and
-// at most three quarters full in all.  A slot holds its name's 32-bit keyed tag and where its
-// record starts; the tag scaled to the table picks the name's home bucket, and the name lies in
-// the first bucket from there that had room when it came.  So a lookup reads buckets from the
-// home until one holds the tag or has room, and compares the 8 tags of a bucket at once.  A
-// record holds the column, the length and the name, once per distinct name.  The hash is keyed
+// at most three quarters full in all.  A slot holds the low 16 bits of its name's 32-bit keyed
+// tag and where its record starts; the tag scaled to the table picks the name's home bucket, and
+// the name lies in the first bucket from there that had room when it came.  So a lookup reads
+// buckets from the home until one holds the tag's 16 bits or has room, and compares the 10 of a
+// bucket at once.  Two names of a bucket share those bits with chance about 2^-16, or, in a
+// table of more than 2^16 buckets, where the tags in a bucket lie close together, about as
+// seldom as whole tags.  A record holds the column, the length and the name, once per distinct
+// name.  The hash is keyed
 // afresh for every run; a run of full buckets is a range of tags that at least as many names
 // fall into as it has slots, which the argument that bounds linear probing under simple
 // tabulation bounds too.  So whatever the names, a lookup or an insertion reads O(1) buckets
@@ -265,7 +268,9 @@ private:
 // lookup allocates nothing, and an unlisted name is not added.  Against single slots in a
 // power-of-two table at most three quarters full: 21% less memory and 8% to 24% less time on
 // 3 * 10^7 4-byte names, 5% to 26% less time on 262144 names and 4 * 10^7 requests, and 9%
-// less to 2% more on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
+// less to 2% more on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.  Against 8 slots of 32-bit
+// tags a bucket: 20% less memory for the slots, and 8% less time on 3 * 10^7 4-byte names, 1% on
+// 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
 class item_index {
 public:
     struct key {
@@ -305,11 +310,8 @@ public:
         if (queue.size() >= due || used - indexed >= std::max(std::size_t(1) << 19, indexed / 2)) index();
     }
 
-    // Gives the queued names their slots, visited in the order of their homes, so that the
-    // table is swept from end to end instead of missing the cache once a name: 34% less time on
-    // 3 * 10^7 4-byte names (2.55 s instead of 3.88 s) than one name at a time with the slots
-    // prefetched in batches.  A name queued again (or indexed before) keeps its first record,
-    // given the last column, and the later records are dropped.
+    // Gives the queued names their slots (see place()).  A name queued again (or indexed before)
+    // keeps its first record, given the last column, and the later records are dropped.
     void index() {
         // The table grows by 4 at a time up to the size that the names announced take, which
         // holds all names that can come, so that a slot moves fewer times (measured on single
@@ -320,38 +322,14 @@ public:
         // requests, where the last steps moved half the names).
         while (4 * (names + queue.size()) > 3 * width * buckets)
             grow(64 * names >= announced ? planned() : std::min(4 * buckets, planned()));
-        // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
-        // one of the 4096 parts the order is the input's, so the last of equal names comes last.
-        std::array<std::uint32_t, 4097> part{};
-        for (const slot& e : queue) ++part[(e.tag >> 20) + 1];
-        for (std::size_t b = 0; b < 4096; ++b) part[b + 1] += part[b];
-        std::vector<slot> order(queue.size());
-        for (const slot& e : queue) order[part[e.tag >> 20]++] = e;
-        bool dropped = false;
-        for (std::size_t at = 0; at < order.size(); ++at) {
-            constexpr std::size_t ahead = 32;
-            if (at + ahead < order.size()) __builtin_prefetch(&table[home(order[at + ahead].tag)]);
-            const slot& e = order[at];
-            // A new name's record is not read: in this order it would miss the cache.
-            std::size_t p = find(home(e.tag), e.tag, [&] { return name(e.ref); });
-            std::uint32_t& ref = ref_at(p);
-            if (ref != 0) {
-                set_column(ref, column_of(e.ref));
-                set_column(e.ref, dropped_mark);
-                dropped = true;
-            } else {
-                set(p, e);
-                ++names;
-            }
-        }
-        if (dropped) drop_records();
+        if (place(queue)) drop_records();
         queue.clear();
     }
 
     // The number of names the input announces (its m), which the table may grow in advance for.
     void announce(std::size_t count) { announced = count; }
 
-    // The slot (bucket * 8 + index) where w's lookup goes on: the first from w's home whose tag
+    // The slot (bucket * width + index) where w's lookup goes on: the first from w's home whose tag
     // is w's, with its record fetched into the cache, or else the first empty slot of the first
     // bucket with room.  The first half of a lookup, which column() completes.
     std::size_t probe(const key& k) const {
@@ -385,33 +363,35 @@ public:
     }
 
 private:
-    static constexpr std::size_t width = 8;  // slots a bucket
+    static constexpr std::size_t width = 10;  // slots a bucket
     struct slot {
-        std::uint32_t tag = 0, ref = 0;  // ref 0: empty
+        std::uint32_t tag = 0, ref = 0;
     };
+    // The low 16 bits of the slots' tags, the number of slots filled (from the first) in
+    // low[width], and where the slots' records start (0 for an empty slot).
     struct bucket {
-        std::array<std::uint32_t, width> tag{}, ref{};
+        std::array<std::uint16_t, width + 2> low{};
+        std::array<std::uint32_t, width> ref{};
     };
-    // The slots of b that hold value v, one bit each, in a few vector instructions where there
-    // are any.
-    static unsigned equal(const std::array<std::uint32_t, width>& slots, std::uint32_t v) {
+    static std::size_t filled(const bucket& b) { return b.low[width]; }
+    static bool full(const bucket& b) { return filled(b) == width; }
+    static std::size_t first_empty(const bucket& b) { return filled(b); }
+    // The filled slots of b whose tags end in the 16 bits of `tag`, one bit each, in a few vector
+    // instructions where there are any.
+    static unsigned same_tag(const bucket& b, std::uint32_t tag) {
 #if defined(__SSE2__)
-        const __m128i x = _mm_set1_epi32(static_cast<int>(v));
-        __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots.data())), x);
-        __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots.data() + 4)), x);
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(low, high), _mm_setzero_si128())));
+        const __m128i x = _mm_set1_epi16(static_cast<short>(tag));
+        auto at = [&](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.low.data() + i)); };
+        // Slots 0 to 7, then 4 to 11, one byte each.
+        auto m = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(at(0), x), _mm_cmpeq_epi16(at(4), x))));
+        return ((m & 0xFF) | (m >> 4 & 0xF00)) & ((1u << filled(b)) - 1);
 #else
         unsigned m = 0;
-        for (std::size_t i = 0; i < width; ++i) m |= static_cast<unsigned>(slots[i] == v) << i;
+        for (std::size_t i = 0; i < filled(b); ++i)
+            m |= static_cast<unsigned>(b.low[i] == static_cast<std::uint16_t>(tag)) << i;
         return m;
 #endif
-    }
-    // An empty slot's tag is 0, so it is checked for a name before the name is read.
-    static unsigned same_tag(const bucket& b, std::uint32_t tag) { return equal(b.tag, tag); }
-    static bool full(const bucket& b) { return b.ref[width - 1] != 0; }
-    static std::size_t first_empty(const bucket& b) {
-        return static_cast<std::size_t>(std::countr_zero(equal(b.ref, 0)));
     }
 
     // Slot p is slot p % width of bucket p / width.
@@ -467,14 +447,50 @@ private:
             const bucket& x = table[b];
             for (unsigned m = same_tag(x, tag); m != 0; m &= m - 1) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
-                if (x.ref[i] != 0 && same(name(x.ref[i]), w())) return b * width + i;
+                if (same(name(x.ref[i]), w())) return b * width + i;
             }
             if (!full(x)) return b * width + first_empty(x);
         }
     }
-    // Writes s into slot p, and into the first empty slot of bucket b, which has room.
-    void set(std::size_t p, const slot& s) { table[p / width].tag[p % width] = s.tag, ref_at(p) = s.ref; }
-    void put(std::size_t b, const slot& s) { set(b * width + first_empty(table[b]), s); }
+    // Writes s into slot p, the first empty one of its bucket.
+    void set(std::size_t p, const slot& s) {
+        bucket& x = table[p / width];
+        std::size_t i = p % width;
+        x.low[i] = static_cast<std::uint16_t>(s.tag), x.ref[i] = s.ref,
+        x.low[width] = static_cast<std::uint16_t>(i + 1);
+    }
+    // Gives the names of `from` their slots, visited in the order of their homes, so that the
+    // table is swept from end to end instead of missing the cache once a name: 34% less time on
+    // 3 * 10^7 4-byte names (2.55 s instead of 3.88 s) than one name at a time with the slots
+    // prefetched in batches.  A name indexed already gets the column of the later one, whose
+    // record is marked dropped; says whether there was one.
+    bool place(const std::vector<slot>& from) {
+        // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
+        // one of the 4096 parts the order is the input's, so the last of equal names comes last.
+        std::array<std::uint32_t, 4097> part{};
+        for (const slot& e : from) ++part[(e.tag >> 20) + 1];
+        for (std::size_t b = 0; b < 4096; ++b) part[b + 1] += part[b];
+        std::vector<slot> order(from.size());
+        for (const slot& e : from) order[part[e.tag >> 20]++] = e;
+        bool dropped = false;
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            constexpr std::size_t ahead = 32;
+            if (at + ahead < order.size()) __builtin_prefetch(&table[home(order[at + ahead].tag)]);
+            const slot& e = order[at];
+            // A new name's record is not read: in this order it would miss the cache.
+            std::size_t p = find(home(e.tag), e.tag, [&] { return name(e.ref); });
+            std::uint32_t& ref = ref_at(p);
+            if (ref != 0) {
+                set_column(ref, column_of(e.ref));
+                set_column(e.ref, dropped_mark);
+                dropped = true;
+            } else {
+                set(p, e);
+                ++names;
+            }
+        }
+        return dropped;
+    }
     // Moves the queued records that are kept down over those dropped, in input order, and points
     // their slots at where they now are.
     void drop_records() {
@@ -496,53 +512,21 @@ private:
         std::memset(record(used), 0, short_word);
     }
 
-    // The table grows to `to` buckets where it lies (a large block grows without copying), and
-    // each run of buckets [a, e) that ends at one with room (e - 1) after one with room (a - 1)
-    // moves out to a buffer and back in from its new homes, at or after a.  Going down the
-    // table, the buckets from a on hold only moved names, which stay, and the buckets below a
-    // only names not yet moved; so every probe from a new home passes moved names alone.  The
-    // run that wraps round the end, and a name whose probe would wrap, go in last, into the
-    // finished table.  Against a fresh table and a copy (measured on single slots): 10% less
-    // time on 3 * 10^7 4-byte names, 13% on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests, and
-    // a large table needs no second one beside it while it grows.
+    // The table grows to `to` buckets where it lies (a large block grows without copying) and
+    // is filled again from the records indexed so far, in passes as in index(), as a slot keeps
+    // too few bits of its tag to find its new home.  The passes are of up to 2^18 names, so that
+    // growing takes 4 MiB beside the table.
     void grow(std::size_t to) {
-        std::size_t old = buckets;
-        buckets = to;
+        buckets = to, names = 0;
         table.grow(buckets);
-        std::fill_n(&table[old], buckets - old, bucket{});
-        std::vector<slot> run, last;
-        auto take = [&](std::size_t b) {
-            for (std::size_t i = 0; i < width && table[b].ref[i] != 0; ++i)
-                run.push_back({table[b].tag[i], table[b].ref[i]});
-            table[b] = bucket{};
-        };
-        auto full_at = [&](std::size_t b) { return full(table[b]); };
-        std::size_t top = old;
-        if (full_at(old - 1)) {
-            std::size_t b = 0;
-            for (; full_at(b); ++b) take(b);
-            take(b);
-            for (; full_at(top - 1); --top) take(top - 1);
-            last.swap(run);
+        std::fill_n(&table[0], buckets, bucket{});
+        std::size_t end = queue.empty() ? used : queue.front().ref;
+        std::vector<slot> again;
+        for (std::size_t ref = 1; ref < end; ref += units(length(ref))) {
+            again.push_back({hash(name(ref)), static_cast<std::uint32_t>(ref)});
+            if (again.size() == std::size_t(1) << 18) place(again), again.clear();
         }
-        for (std::size_t e = top; e > 0;) {
-            std::size_t a = e - 1;
-            while (a > 0 && full_at(a - 1)) --a;
-            for (std::size_t b = a; b < e; ++b) take(b);
-            for (const slot& s : run) {
-                std::size_t at = home(s.tag);
-                while (at < buckets && full_at(at)) ++at;
-                if (at == buckets) last.push_back(s);
-                else put(at, s);
-            }
-            run.clear();
-            e = a;
-        }
-        for (const slot& s : last) {
-            std::size_t at = home(s.tag);
-            while (full_at(at)) at = after(at);
-            put(at, s);
-        }
+        place(again);
     }
 
     keyed_hash hash;
