@@ -259,10 +259,9 @@ private:
 // bucket at once.  Two names of a bucket share those bits with chance about 2^-16, or, in a
 // table of more than 2^16 buckets, where the tags in a bucket lie close together, about as
 // seldom as whole tags.  A record holds the column, the length and the name, once per distinct
-// name.  The hash is keyed
-// afresh for every run; a run of full buckets is a range of tags that at least as many names
-// fall into as it has slots, which the argument that bounds linear probing under simple
-// tabulation bounds too.  So whatever the names, a lookup or an insertion reads O(1) buckets
+// name.  The hash is keyed afresh for every run; a run of full buckets is a range of tags that
+// at least as many names fall into as it has slots, which the argument that bounds linear
+// probing under simple tabulation bounds too.  So whatever the names, a lookup or an insertion reads O(1) buckets
 // and compares O(1) names in expectation, and costs O(length) to hash; the answers do not
 // depend on the key.  Names are inserted in passes (see index()), at the same cost each.  A
 // lookup allocates nothing, and an unlisted name is not added.  Against single slots in a
@@ -270,7 +269,7 @@ private:
 // 3 * 10^7 4-byte names, 5% to 26% less time on 262144 names and 4 * 10^7 requests, and 9%
 // less to 2% more on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.  Against 8 slots of 32-bit
 // tags a bucket: 20% less memory for the slots, and 8% less time on 3 * 10^7 4-byte names, 1% on
-// 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.
+// 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests, but 9% more on 7 * 10^7 copies of one name.
 class item_index {
 public:
     struct key {
@@ -364,6 +363,7 @@ public:
 
 private:
     static constexpr std::size_t width = 10;  // slots a bucket
+    // A name to be placed: its tag and its record.
     struct slot {
         std::uint32_t tag = 0, ref = 0;
     };
@@ -513,9 +513,8 @@ private:
     }
 
     // The table grows to `to` buckets where it lies (a large block grows without copying) and
-    // is filled again from the records indexed so far, in passes as in index(), as a slot keeps
-    // too few bits of its tag to find its new home.  The passes are of up to 2^18 names, so that
-    // growing takes 4 MiB beside the table.
+    // is filled again from the records indexed so far, in order, by place() on 2^18 at a time
+    // (4 MiB beside the table), as a slot keeps too few bits of its tag to find its new home.
     void grow(std::size_t to) {
         buckets = to, names = 0;
         table.grow(buckets);
