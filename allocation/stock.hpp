@@ -161,18 +161,20 @@ inline void keep(char* to, std::string_view w) {
 // The 32-bit tag of a word, hashed under a key drawn afresh for every run, which the input
 // cannot know.  A word of up to 16 bytes is hashed by simple tabulation: each of its 16 bytes
 // (zeros after its end) and its length select a random word from a table of their own, and the
-// tag is their XOR; a word of up to 8 bytes leaves out the last 8 tables, whose entries at zero
-// would only add the same word to the tag of every length up to 8.  A longer word is hashed by
-// SipHash-1-3, a pseudo-random function, under a 128-bit key; the tables are filled with that
-// function's values at 2-byte strings, which no longer word can be.  Either way two names
+// tag is their XOR; a word of up to 8 bytes leaves out the last 8 tables, and one of 9 to 12
+// bytes the last 4, whose entries at zero would only add the same word to the tag of every
+// length they cover.  A longer word is hashed by SipHash-1-3, a pseudo-random function, under a
+// 128-bit key; the tables are filled with that function's values at 2-byte strings, which no
+// longer word can be.  Either way two names
 // share a tag with chance 2^-32, and linear probing with simple tabulation is known to take
 // O(1) expected probes per operation on any set of keys fixed before the tables are drawn, as
 // it does under a pseudo-random function (for the index's buckets of slots, see item_index).
-// The lookups are written out in groups of eight: as a loop, which GCC keeps, eight take about
+// The lookups are written out in groups of four: as a loop, which GCC keeps, eight take about
 // 100 instructions, as many as SipHash, and written out about 30.  On 262144 8-byte names and
 // 4 * 10^7 requests that takes 19% of allocate1's instructions off, and 9% to 18% of the time;
 // tabulating words of 9 to 16 bytes too, rather than SipHash, takes 7% off on 1.7 * 10^7 9-byte
-// names and 8.5 * 10^6 requests.
+// names and 8.5 * 10^6 requests, and leaving out the last 4 tables for 9 to 12 bytes 2.5% of
+// allocate3's instructions on 10^6 9-byte names and 5 * 10^5 requests.
 class keyed_hash {
 public:
     // The key comes from the operating system, fresh for every run (and, should that fail, from
@@ -195,17 +197,20 @@ public:
     std::uint32_t operator()(std::string_view w) const {
         std::size_t len = w.size();
         if (len > short_word) return static_cast<std::uint32_t>(sip(w) >> 32);
-        // The 8 bytes from `at` on, zeros from w's end on, looked up in the tables from `at` on.
-        auto entries = [&](std::size_t at) {
+        // The `count` (4 or 8) bytes from `at` on, zeros from w's end on, looked up in the tables
+        // from `at` on.
+        auto entries = [&](std::size_t at, std::size_t count) {
             std::uint64_t x;
             std::memcpy(&x, w.data() + at, 8);
             if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
             if (len - at < 8) x &= (std::uint64_t{1} << (8 * (len - at))) - 1;
             auto entry = [&](std::size_t i) { return by_byte[at + i][(x >> (8 * i)) & 0xFF]; };
-            return entry(0) ^ entry(1) ^ entry(2) ^ entry(3) ^ entry(4) ^ entry(5) ^ entry(6) ^ entry(7);
+            std::uint32_t four = entry(0) ^ entry(1) ^ entry(2) ^ entry(3);
+            return count == 4 ? four : four ^ entry(4) ^ entry(5) ^ entry(6) ^ entry(7);
         };
-        std::uint32_t tag = by_length[len] ^ entries(0);
-        return len > 8 ? tag ^ entries(8) : tag;
+        std::uint32_t tag = by_length[len] ^ entries(0, 8);
+        if (len <= 8) return tag;
+        return tag ^ (len > 12 ? entries(8, 8) : entries(8, 4));
     }
 
 private:

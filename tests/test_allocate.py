@@ -382,6 +382,22 @@ class Allocate(harness.SolverTest):
                 self.assertEqual(self.answer(prog, text), expected)
                 self.assertLess(time.monotonic() - start, 10)
 
+    def test_names_that_differ_only_at_their_end(self):
+        # 2^16 names of one length that share all but their last 3 bytes, and 10^5 requests for
+        # the last one: a hash that leaves out some bytes of a name (those past a fixed group of
+        # 4 or 8, say) puts them all on one tag, and the requests take minutes.
+        for length in (4, 8, 12, 13, 16):
+            names = [b"n" * (length - 3) + bytes((33 + i // 8836, 33 + i // 94 % 94, 33 + i % 94)) for i in range(1 << 16)]
+            m, q = len(names), 100000
+            text = b"1 %d\n" % m + b" ".join(names) + b"\n" + b"1 " * m + b"\n%d\n" % q
+            text += (b"1 " + names[-1] + b"\n") * q
+            expected = ("1 " * (m - 1) + "0 \n" + "0 " * (m - 1) + f"{q - 1} \n").encode()
+            for prog in BUILDS:
+                with self.subTest(length=length, prog=prog):
+                    start = time.monotonic()
+                    self.assertEqual(self.answer(prog, text), expected)
+                    self.assertLess(time.monotonic() - start, 10)
+
     def test_no_request_walks_the_table(self):
         # Empty but for the last cell; every request asks for column 0.  Walking the stores and
         # columns would take some 10^10 steps here.
