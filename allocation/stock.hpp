@@ -165,10 +165,10 @@ inline void keep(char* to, std::string_view w) {
 // bytes the last 4, whose entries at zero would only add the same word to the tag of every
 // length they cover.  A longer word is hashed by SipHash-1-3, a pseudo-random function, under a
 // 128-bit key; the tables are filled with that function's values at 2-byte strings, which no
-// longer word can be.  Either way two names
-// share a tag with chance 2^-32, and linear probing with simple tabulation is known to take
-// O(1) expected probes per operation on any set of keys fixed before the tables are drawn, as
-// it does under a pseudo-random function (for the index's buckets of slots, see item_index).
+// longer word can be.  Either way two names share a tag with chance 2^-32, and linear probing
+// with simple tabulation is known to take O(1) expected probes per operation on any set of
+// keys fixed before the tables are drawn, as it does under a pseudo-random function (for the
+// index's buckets of slots, see item_index).
 // The lookups are written out in groups of four: as a loop, which GCC keeps, eight take about
 // 100 instructions, as many as SipHash, and written out about 30.  On 262144 8-byte names and
 // 4 * 10^7 requests that takes 19% of allocate1's instructions off, and 9% to 18% of the time;
@@ -266,10 +266,10 @@ private:
 // seldom as whole tags.  A record holds the column, the length and the name, once per distinct
 // name.  The hash is keyed afresh for every run; a run of full buckets is a range of tags that
 // at least as many names fall into as it has slots, which the argument that bounds linear
-// probing under simple tabulation bounds too.  So whatever the names, a lookup or an insertion reads O(1) buckets
-// and compares O(1) names in expectation, and costs O(length) to hash; the answers do not
-// depend on the key.  Names are inserted in passes (see index()), at the same cost each.  A
-// lookup allocates nothing, and an unlisted name is not added.  Against single slots in a
+// probing under simple tabulation bounds too.  So whatever the names, a lookup or an insertion
+// reads O(1) buckets and compares O(1) names in expectation, and costs O(length) to hash; the
+// answers do not depend on the key.  Names are inserted in passes (see index()), at the same
+// cost each.  A lookup allocates nothing, and an unlisted name is not added.  Against single slots in a
 // power-of-two table at most three quarters full: 21% less memory and 8% to 24% less time on
 // 3 * 10^7 4-byte names, 5% to 26% less time on 262144 names and 4 * 10^7 requests, and 9%
 // less to 2% more on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests.  Against 8 slots of 32-bit

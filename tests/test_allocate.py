@@ -302,10 +302,10 @@ class Allocate(harness.SolverTest):
     def test_every_name_found_after_the_index_grows(self):
         # The index takes the names in passes, and its table grows before a pass: by 4 at a time
         # up to the size that the m names announced take, and straight to it once the distinct
-        # names are a 64th of m.  Here a table of 32768 buckets that holds 131072 names grows to
-        # 50000 buckets for m = 300000 and to 333334 for m = 2 * 10^6, moving the run of buckets
-        # that wraps round its end, when there is one; the key, and so where the runs lie, is
-        # fresh for every run of the program.  Every name asked once shows in its own column.
+        # names are a 64th of m, refilled from the names' records.  Here a table of 32768 buckets
+        # that holds 235930 names grows to 40000 buckets for m = 300000 and to 266667 for
+        # m = 2 * 10^6; the key, and so where the names lie, is fresh for every run of the
+        # program.  Every name asked once shows in its own column.
         for m in (300000, 2000000):
             names = [f"{j:x}" for j in range(m)]
             text, expected = no_stock(names, names[::-1])

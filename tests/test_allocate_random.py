@@ -79,10 +79,12 @@ def random_input(rng, shape):
     if shape == "wide":
         # Distinct names over several words of 64 columns, which drain one after another.
         n, m, q = rng.randint(1, 3), rng.randint(65, 200), rng.randint(200, 400)
-    # Names of 7, 8 and 9 bytes lie on either side of the index's two hashes, and names that
-    # differ only in trailing zero bytes, which the short names' hash pads them with.
+    # Names of 8 and 9, 12 and 13, and 16 and 17 bytes lie on either side of where the index's
+    # hash takes more tables or turns to SipHash, and names that differ only in trailing zero
+    # bytes, which the short names' hash pads them with.
     pool = ["a", "b", "c", "ab", "ba", "bread", "milk", "seven-c", "eight-ch", "nine-char", "a\0",
-            "a\0\0\0\0\0\0\0", "longer-name-1", "longer-name-2"]
+            "a\0\0\0\0\0\0\0", "twelve-chars", "longer-name-1", "longer-name-2", "sixteen-chars-16",
+            "seventeen-chars17"]
     names = [f"i{j}" for j in range(m)] if shape == "wide" else [rng.choice(pool) for _ in range(m)]
     count = {
         "empty": lambda: 0,
