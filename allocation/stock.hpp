@@ -6,12 +6,13 @@
 // columns and 4 bytes a column written only where sought (see holders); the item index, B + 6*D
 // bytes of records (8 more for a name of 255 bytes or more) and at most 8.6*D + 128 bytes of slots;
 // and about 3 MiB of fixed buffers, plus up to 2 MiB for each of the seven large blocks (the
-// tables, the holders' three, the index's slots and records), which are held in whole huge
-// pages.  While the names are read, a name listed again takes room until it is dropped (in all at
-// most half the records, or 1 MiB, and one name), and the names not yet indexed 16 bytes each (at
-// most 16 MiB, 4 MiB of it while the slots grow); as those count when the slots grow, with names
-// listed again the slots take at most 69*D bytes and 2.3 MiB, or, once D reaches m/64, up to
-// 8.6*m bytes.  A request's name is kept only until its lookup.
+// tables, the holders' three, the index's slots and records), which are held in whole huge pages,
+// and up to 8 MiB of records faulted in ahead (see pager).  While the names are read, a name listed
+// again takes room until it is dropped (in all at most half the records, or 1 MiB, and one name),
+// and the names not yet indexed 16 bytes each (at most 16 MiB, 4 MiB of it while the slots grow);
+// as those count when the slots grow, with names listed again the slots take at most 69*D bytes and
+// 2.3 MiB, or, once D reaches m/64, up to 8.6*m bytes.  A request's name is kept only until its
+// lookup.
 #pragma once
 
 #include <sys/mman.h>
@@ -20,19 +21,27 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23  // from Linux 5.14 on; an older kernel refuses it (see pager)
+#endif
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "io.hpp"
@@ -42,6 +51,100 @@ namespace stock {
 // For every build's --help: the input all four read, and where the README describes them.
 constexpr std::string_view reads = "n m, m item names, n rows of m counts, q, q requests \"store item\"";
 constexpr std::string_view section = "allocate1, allocate2, allocate3, allocate4";
+
+// A fresh page costs its first write: the kernel clears it, and on a virtual machine whose host
+// takes freed memory back (the one measured on does within seconds) the host supplies it again,
+// up to 1.5 ms a MiB, which was a quarter to a third of the time on 3 * 10^7 4-byte names.  So a
+// thread of its own faults in the pages that are about to be written, ahead of the writes, with
+// madvise(MADV_POPULATE_WRITE), which leaves a page that is there already as it is and so never
+// changes what the writes see.  A mapping that moves or goes first takes its pages off the list
+// and waits for the 2 MiB being faulted in.  Where the kernel or the limits allow no such thread,
+// each page is faulted where it is written, as before.  On 3 * 10^7 4-byte names: 7% less time
+// at best and 15% at the median, and after the host took the memory back, 1.56 to 1.82 s instead
+// of 2.22 to 2.54 s; on 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests, 4% less to 4% more at
+// best and 10% less at the median (allocate3).
+class pager {
+public:
+    // Asks for the pages of [from, from + bytes), which lie in one mapping, to be faulted in.
+    static void ahead(char* from, std::size_t bytes) {
+        if (pager* p = get()) p->add(from, bytes);
+    }
+    // Withdraws what was asked for in [from, from + bytes) once it is done or left out.
+    static void forget(char* from, std::size_t bytes) {
+        if (started) get()->drop(from, bytes);
+    }
+
+    pager(const pager&) = delete;
+    pager& operator=(const pager&) = delete;
+    ~pager() {
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard hold(lock);
+            stop = true;
+        }
+        wake.notify_one();
+        worker.join();
+    }
+
+private:
+    struct range {
+        char* from;
+        std::size_t bytes;
+        bool meets(const range& r) const { return from < r.from + r.bytes && r.from < from + bytes; }
+    };
+    static constexpr std::size_t step = std::size_t(1) << 21;  // bytes faulted in at a time
+
+    pager() {
+        try {
+            worker = std::thread([this] { run(); });
+            started = true;
+        } catch (const std::system_error&) {  // no thread to be had: the writes fault their pages
+        }
+    }
+    static pager* get() {
+        static pager one;
+        return started ? &one : nullptr;
+    }
+    void add(char* from, std::size_t bytes) {
+        {
+            std::lock_guard hold(lock);
+            if (refused) return;
+            todo.push_back({from, bytes});
+        }
+        wake.notify_one();
+    }
+    void drop(char* from, std::size_t bytes) {
+        range gone{from, bytes};
+        std::unique_lock hold(lock);
+        std::erase_if(todo, [&](const range& r) { return r.meets(gone); });
+        done.wait(hold, [&] { return !busy.meets(gone); });
+    }
+    void run() {
+        std::unique_lock hold(lock);
+        for (;;) {
+            wake.wait(hold, [&] { return stop || !todo.empty(); });
+            if (stop) return;
+            range& next = todo.front();
+            busy = {next.from, std::min(step, next.bytes)};
+            next.from += busy.bytes, next.bytes -= busy.bytes;
+            if (next.bytes == 0) todo.pop_front();
+            hold.unlock();
+            bool refuses = madvise(busy.from, busy.bytes, MADV_POPULATE_WRITE) != 0 && errno == EINVAL;
+            hold.lock();
+            if (refuses) refused = true, todo.clear();
+            busy = {nullptr, 0};
+            done.notify_all();
+        }
+    }
+
+    inline static bool started = false;
+    std::mutex lock;
+    std::condition_variable wake, done;
+    std::deque<range> todo;
+    range busy{nullptr, 0};
+    bool stop = false, refused = false;
+    std::thread worker;
+};
 
 // A block of `count` values in heap storage.  A small block comes from the C allocator.  One of
 // 2 MiB or more is a mapping of its own, placed on a 2 MiB boundary and marked for huge pages,
@@ -71,6 +174,11 @@ public:
             data = static_cast<T*>(p), size = bytes;
         }
     }
+    // Values [from, to) are about to be written: their pages are faulted in ahead (see pager).
+    void ahead(std::size_t from, std::size_t to) const {
+        std::size_t start = from * sizeof(T) & ~std::size_t{4095}, end = std::min(size, to * sizeof(T));
+        if (size >= huge && start < end) pager::ahead(reinterpret_cast<char*>(data) + start, end - start);
+    }
     T& operator[](std::size_t i) const { return data[i]; }
     T* get() const { return data; }
 
@@ -91,6 +199,7 @@ private:
             if (size < huge) {
                 while (!(p = std::realloc(data, bytes))) std::get_new_handler()();
             } else {
+                pager::forget(reinterpret_cast<char*>(data), size);
                 while (!(p = std::malloc(bytes))) std::get_new_handler()();
                 std::memcpy(p, data, bytes);
                 munmap(data, size);
@@ -99,6 +208,7 @@ private:
             return;
         }
         bytes = (bytes + huge - 1) & ~(huge - 1);
+        if (size >= huge) pager::forget(reinterpret_cast<char*>(data), size);
         char* to = map(bytes);
         std::size_t kept = std::min(size, bytes);
         if (size >= huge) {
@@ -127,7 +237,7 @@ private:
         return at;
     }
     void release() {
-        if (size >= huge) munmap(data, size);
+        if (size >= huge) pager::forget(reinterpret_cast<char*>(data), size), munmap(data, size);
         else std::free(data);
         data = nullptr, size = 0;
     }
@@ -300,6 +410,7 @@ public:
         std::size_t size = units(w.size()), ref = used;
         if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 8 GiB of names
         if (used + size > reserved) records_for(std::max(2 * reserved, used + size));
+        if (used >= paged) page_ahead();
         set_column(ref, j);
         char* r = record(ref);
         r[4] = static_cast<char>(std::min(w.size(), long_name));
@@ -523,6 +634,7 @@ private:
     void grow(std::size_t to) {
         buckets = to, names = 0;
         table.grow(buckets);
+        table.ahead(buckets / 2, buckets);  // while the fill faults the first half itself
         std::fill_n(&table[0], buckets, bucket{});
         std::size_t end = queue.empty() ? used : queue.front().ref;
         std::vector<slot> again;
@@ -564,7 +676,18 @@ private:
     std::vector<slot> queue;
     static constexpr std::uint32_t dropped_mark = std::numeric_limits<std::uint32_t>::max();  // for a column
     // Room for `count` units of records, and behind them for the last one's zero bytes.
-    void records_for(std::size_t count) { records.grow(unit * (reserved = count) + short_word); }
+    void records_for(std::size_t count) {
+        records.grow(unit * (reserved = count) + short_word);
+        paged = used;  // what was asked for before the move is withdrawn
+    }
+    // The records' pages are faulted in 4 to 8 MiB ahead of add() (see pager), the next 4 MiB
+    // asked for once the records reach `paged`.
+    static constexpr std::size_t window = (std::size_t{4} << 20) / unit;
+    std::size_t paged = 0;
+    void page_ahead() {
+        records.ahead(unit * used, unit * std::min(reserved, used + 2 * window));
+        paged = used + window;
+    }
 };
 
 // Requests go in batches of this many: on a large table or index nearly every one
@@ -734,6 +857,7 @@ private:
         for (std::size_t i = 0, s = 0, j = 0; i < cells;) {
             std::size_t end = std::min(cells, std::max(2 * i, std::size_t(1) << 16));
             stock.grow(end);
+            stock.ahead(i, end);
             for (; i < end; ++i) {
                 stock[i] = io.i32([&] { return "the count of " + cell(s, static_cast<std::uint32_t>(j)); });
                 if (++j == m) j = 0, ++s;
