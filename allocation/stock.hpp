@@ -556,10 +556,12 @@ private:
         return (((x[0] ^ y[0]) & mask[0]) | ((x[1] ^ y[1]) & mask[1])) == 0;
     }
     // The slot from bucket b on that holds the name w() has, which is asked for only when a
-    // slot's tag matches, or else the first empty slot of the first bucket with room.
-    template <class Name>
-    std::size_t find(std::size_t b, std::uint32_t tag, const Name& w) const {
-        for (;; b = after(b)) {
+    // slot's tag matches, or else the first empty slot of the first bucket with room; if it is
+    // `bounded`, `none` once the search comes to bucket `end`, which it does not read.
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    template <bool bounded = false, class Name>
+    std::size_t find(std::size_t b, std::uint32_t tag, const Name& w, std::size_t end = none) const {
+        for (; !bounded || b != end; b = after(b)) {
             const bucket& x = table[b];
             for (unsigned m = same_tag(x, tag); m != 0; m &= m - 1) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
@@ -567,6 +569,7 @@ private:
             }
             if (!full(x)) return b * width + first_empty(x);
         }
+        return none;
     }
     // Writes s into slot p, the first empty one of its bucket.
     void set(std::size_t p, const slot& s) {
@@ -588,24 +591,67 @@ private:
         for (std::size_t b = 0; b < 4096; ++b) part[b + 1] += part[b];
         std::vector<slot> order(from.size());
         for (const slot& e : from) order[part[e.tag >> 20]++] = e;
+        // Where most names of the last pass were new, those whose tags are below 2^31, which have
+        // their homes in the lower half of the buckets, and the others are placed on two
+        // threads, each in its own half; a name whose search leaves its half, or which is
+        // listed already, is left to one more run after them, which alone writes records.  On
+        // 3 * 10^7 4-byte names 10% less time, on 1.7 * 10^7 9-byte names and 8.5 * 10^6
+        // requests 8%; 7 * 10^7 copies of one name run on one thread from the second pass on.
+        slot* const low = order.data();
+        slot* const high = low + part[2047];
+        slot* const top = low + order.size();
+        std::size_t before = names, left = order.size();
+        placed upper;
+        std::thread upper_half;
+        if (mostly_new && order.size() >= (std::size_t(1) << 14)) try {
+                upper_half = std::thread([&] { upper = place_run<true>(high, top, 0); });
+            } catch (const std::system_error&) {  // no thread to be had: one run places them all
+            }
+        if (upper_half.joinable()) {
+            placed lower = place_run<true>(low, high, home(std::uint32_t{1} << 31));
+            upper_half.join();
+            names += lower.names + upper.names;
+            std::copy(high, high + upper.kept, low + lower.kept);
+            left = lower.kept + upper.kept;
+        }
+        placed rest = place_run<false>(low, low + left, none);
+        names += rest.names;
+        mostly_new = 2 * (names - before) >= order.size();
+        return rest.dropped;
+    }
+    // What a run of place_run() did: the names it gave a slot, those it left, and whether it
+    // dropped a record.
+    struct placed {
+        std::size_t names = 0, kept = 0;
         bool dropped = false;
-        for (std::size_t at = 0; at < order.size(); ++at) {
-            constexpr std::size_t ahead = 32;
-            if (at + ahead < order.size()) __builtin_prefetch(&table[home(order[at + ahead].tag)]);
-            const slot& e = order[at];
+    };
+    // Places the names of [from, to) in turn.  A run `beside` another leaves a name whose search
+    // comes to bucket `end` (see find()), or which is listed already, moved to the front of the
+    // run in order, and writes no record, so that the other may read them.
+    template <bool beside>
+    placed place_run(slot* from, slot* to, std::size_t end) {
+        placed did;
+        for (slot* e = from; e != to; ++e) {
+            constexpr std::ptrdiff_t ahead = 32;
+            if (to - e > ahead) __builtin_prefetch(&table[home(e[ahead].tag)]);
             // A new name's record is not read: in this order it would miss the cache.
-            std::size_t p = find(home(e.tag), e.tag, [&] { return name(e.ref); });
+            auto w = [&] { return name(e->ref); };
+            std::size_t p = find<beside>(home(e->tag), e->tag, w, end);
+            if (beside && (p == none || ref_at(p) != 0)) {
+                from[did.kept++] = *e;
+                continue;
+            }
             std::uint32_t& ref = ref_at(p);
             if (ref != 0) {
-                set_column(ref, column_of(e.ref));
-                set_column(e.ref, dropped_mark);
-                dropped = true;
+                set_column(ref, column_of(e->ref));
+                set_column(e->ref, dropped_mark);
+                did.dropped = true;
             } else {
-                set(p, e);
-                ++names;
+                set(p, *e);
+                ++did.names;
             }
         }
-        return dropped;
+        return did;
     }
     // Moves the queued records that are kept down over those dropped, in input order, and points
     // their slots at where they now are.
@@ -656,6 +702,7 @@ private:
         due_at = used + std::max(std::size_t(1) << 19, used / 2);
     }
     std::size_t announced = 0;  // see announce()
+    bool mostly_new = true;     // whether most names of the last pass were new (see place())
     // The buckets that the names announced take if they all differ: more than the table needs
     // whenever it grows, as the names read are never more than those announced.
     std::size_t planned() const { return (4 * announced + 3 * width - 1) / (3 * width); }
