@@ -743,6 +743,96 @@ private:
 // instead of 7.2 times one by one).
 constexpr std::size_t batch = 64;
 
+// Serves the requests looked up, in input order, on a thread of its own where `apart` and where
+// one can be had, so that the lookups of the next requests overlap the serving of the last;
+// they are handed over in chunks of 4096, up to 4 at a time.  Serving touches only the tables
+// and the holders, which the lookups do not.  A chunk's cells are hinted in batches before they
+// are served, as a loop of their own, whose misses overlap (9% less time on 262144 names and
+// 4 * 10^6 requests than hinting each after its lookup).  Not apart, each request is served as
+// soon as it is added.
+template <class Hint, class Serve>
+class server {
+public:
+    server(bool apart, Hint h, Serve s) : hint(h), serve(s), ring(apart ? depth * size : 1) {
+        if (apart) try {
+                worker = std::thread([this] { run(); });
+            } catch (const std::system_error&) {  // no thread to be had: served here
+            }
+        limit = worker.joinable() ? size : 1;
+    }
+    server(const server&) = delete;
+    server& operator=(const server&) = delete;
+    ~server() { finish(); }
+
+    void add(std::size_t r, std::uint32_t c) {
+        ring[made % depth * size + filled++] = {static_cast<std::uint32_t>(r), c};
+        if (filled == limit) hand_over();
+    }
+    // Serves what is left and waits until all is served.
+    void finish() {
+        if (filled > 0) hand_over();
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard hold(lock);
+            ended = true;
+        }
+        moved.notify_all();
+        worker.join();
+    }
+
+private:
+    struct request {
+        std::uint32_t r, c;
+    };
+    static constexpr std::size_t size = 4096, depth = 4;
+
+    void hand_over() {
+        if (!worker.joinable()) {
+            serve_chunk(&ring[0], filled);
+            filled = 0;
+            return;
+        }
+        std::unique_lock hold(lock);
+        counts[made % depth] = filled;
+        ++made;
+        moved.notify_all();
+        moved.wait(hold, [&] { return made - used < depth; });  // the next chunk is free
+        filled = 0;
+    }
+    void run() {
+        std::unique_lock hold(lock);
+        for (;;) {
+            moved.wait(hold, [&] { return used < made || ended; });
+            if (used == made) return;
+            std::size_t k = used % depth, count = counts[k];
+            hold.unlock();
+            serve_chunk(&ring[k * size], count);
+            hold.lock();
+            ++used;
+            moved.notify_all();
+        }
+    }
+    void serve_chunk(const request* at, std::size_t count) {
+        for (std::size_t from = 0; from < count; from += batch) {
+            std::size_t to = std::min(count, from + batch);
+            for (std::size_t i = from; i < to; ++i) hint(at[i].r, at[i].c);
+            for (std::size_t i = from; i < to; ++i) serve(at[i].r, at[i].c, ++number);
+        }
+    }
+
+    Hint hint;
+    Serve serve;
+    std::vector<request> ring;
+    std::size_t filled = 0, limit = 1;  // in the chunk being filled; its size
+    std::int64_t number = 0;            // of the last request served
+    std::mutex lock;
+    std::condition_variable moved;
+    std::array<std::size_t, depth> counts{};
+    std::size_t made = 0, used = 0;  // chunks handed over and served
+    bool ended = false;
+    std::thread worker;
+};
+
 // The words of a batch until it is looked up: views into the input buffer, and copies in a stash
 // of their own for those that were there when it moved (which it does only when reading reaches
 // its end), so that reading on never overwrites them.  A batch ends once its words pass
@@ -836,7 +926,11 @@ struct shop {
     // Reads the q requests and has serve(r, c, number) serve them in input order: request
     // `number` (from 1), from store row r, for column c.  Before that, hint(r, c) fetches into
     // the cache the cells that serving will likely touch.  `per` requests go in each batch, 1 for
-    // a build that must serve a request before it reads the next.
+    // a build that must serve a request before it reads the next; with more, both run on a
+    // thread of their own (see server), so they touch the tables and the holders alone.  On
+    // 1.7 * 10^7 9-byte names and 8.5 * 10^6 requests, against serving each batch after its
+    // lookups: 8% to 11% less time, 11% for allocate1 on 262144 names and 4 * 10^7 requests, 19%
+    // on 1000 x 10000 counts and 2.5 * 10^7 requests.
     template <class Hint, class Serve>
     void serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
         struct request {
@@ -845,6 +939,7 @@ struct shop {
             std::uint32_t c;
         } ahead[batch];
         batch_words words(io);
+        server<Hint, Serve> to(per > 1, hint, serve);
         for (std::int64_t done = 0; done < q;) {
             std::size_t count = 0;
             for (; count < per && done + static_cast<std::int64_t>(count) < q && !words.full(); ++count) {
@@ -859,14 +954,11 @@ struct shop {
             }
             for (std::size_t i = 0; i < count; ++i) ahead[i].slot = items.probe(ahead[i].key);
             for (std::size_t i = 0; i < count; ++i) ahead[i].c = items.column(ahead[i].slot, ahead[i].key, words[i]);
-            // The cells hinted in a loop of their own, whose misses overlap (9% less time on
-            // 262144 names and 4 * 10^6 requests than hinting each after its lookup).
-            for (std::size_t i = 0; i < count; ++i) hint(ahead[i].r, ahead[i].c);
-            for (std::size_t i = 0; i < count; ++i)
-                serve(ahead[i].r, ahead[i].c, done + static_cast<std::int64_t>(i) + 1);
+            for (std::size_t i = 0; i < count; ++i) to.add(ahead[i].r, ahead[i].c);
             done += static_cast<std::int64_t>(count);
             words.clear();
         }
+        to.finish();
     }
 
     // The stock table, then the unmet table, one row a line, every value followed by a blank.
