@@ -69,8 +69,9 @@ public:
     static void ahead(char* from, std::size_t bytes) {
         if (pager* p = get()) p->add(from, bytes);
     }
-    // Withdraws what was asked for in [from, from + bytes) once it is done or left out.
-    static void forget(char* from, std::size_t bytes) {
+    // Withdraws what was asked for in [from, from + bytes): what is not begun is left out, and
+    // what is being faulted in is waited for.
+    static void forget(const char* from, std::size_t bytes) {
         if (started) get()->drop(from, bytes);
     }
 
@@ -90,7 +91,10 @@ private:
     struct range {
         char* from;
         std::size_t bytes;
-        bool meets(const range& r) const { return from < r.from + r.bytes && r.from < from + bytes; }
+        bool meets(const char* at, std::size_t count) const {
+            auto a = reinterpret_cast<std::uintptr_t>(from), b = reinterpret_cast<std::uintptr_t>(at);
+            return a < b + count && b < a + bytes;
+        }
     };
     static constexpr std::size_t step = std::size_t(1) << 21;  // bytes faulted in at a time
 
@@ -113,11 +117,10 @@ private:
         }
         wake.notify_one();
     }
-    void drop(char* from, std::size_t bytes) {
-        range gone{from, bytes};
+    void drop(const char* from, std::size_t bytes) {
         std::unique_lock hold(lock);
-        std::erase_if(todo, [&](const range& r) { return r.meets(gone); });
-        done.wait(hold, [&] { return !busy.meets(gone); });
+        std::erase_if(todo, [&](const range& r) { return r.meets(from, bytes); });
+        done.wait(hold, [&] { return !busy.meets(from, bytes); });
     }
     void run() {
         std::unique_lock hold(lock);
@@ -751,7 +754,7 @@ constexpr std::size_t batch = 64;
 // 4 * 10^6 requests than hinting each after its lookup).  Not apart, each request is served as
 // soon as it is added.
 template <class Hint, class Serve>
-class server {
+class alignas(64) server {
 public:
     server(bool apart, Hint h, Serve s) : hint(h), serve(s), ring(apart ? depth * size : 1) {
         if (apart) try {
@@ -823,9 +826,14 @@ private:
     Hint hint;
     Serve serve;
     std::vector<request> ring;
-    std::size_t filled = 0, limit = 1;  // in the chunk being filled; its size
-    std::int64_t number = 0;            // of the last request served
-    std::mutex lock;
+    std::size_t limit = 1;  // requests a chunk
+    // Written for every request, by the reading thread and by the serving thread: each on a
+    // cache line of its own, as a line that both threads write, or one writes and the other
+    // reads, moves between their cores every time (20% more time on 4000 x 4000 counts and
+    // 2.5 * 10^7 requests for one name, against serving each batch after its lookups).
+    alignas(64) std::size_t filled = 0;   // in the chunk being filled
+    alignas(64) std::int64_t number = 0;  // of the last request served
+    alignas(64) std::mutex lock;
     std::condition_variable moved;
     std::array<std::size_t, depth> counts{};
     std::size_t made = 0, used = 0;  // chunks handed over and served
@@ -887,7 +895,7 @@ private:
 
 // The task's data, read by the constructor up to the stock table: the sizes, the item index, the
 // stock table and the unmet table (both n x m, row-major, in the heap).
-struct shop {
+struct alignas(64) shop {
     std::size_t n = 0, m = 0;
     item_index items;
     block<std::int32_t> stock, unmet;
@@ -1048,7 +1056,7 @@ private:
 // 3 * 10^7 4-byte names, 5% to 10% less time and 18% less memory on 1.7 * 10^7 9-byte names
 // and 8.5 * 10^6 requests.
 template <bool (*holds)(std::int32_t)>
-class holders {
+class alignas(64) holders {
 public:
     explicit holders(shop& of) : t(of), words((t.m + 63) / 64) {
         held.zeroed(words);
