@@ -828,9 +828,11 @@ private:
     std::vector<request> ring;
     std::size_t limit = 1;  // requests a chunk
     // Written for every request, by the reading thread and by the serving thread: each on a
-    // cache line of its own, as a line that both threads write, or one writes and the other
-    // reads, moves between their cores every time (20% more time on 4000 x 4000 counts and
-    // 2.5 * 10^7 requests for one name, against serving each batch after its lookups).
+    // cache line of its own, as are the server, the shop and the holders, which the serving
+    // thread reads for every request; a line that one thread writes while the other reads it
+    // moves between their cores every time (on 4000 x 4000 counts and 2.5 * 10^7 requests for
+    // one name, 2.1 s of processor time instead of 1.4 s, and 20% more time than serving each
+    // batch after its lookups, instead of as much).
     alignas(64) std::size_t filled = 0;   // in the chunk being filled
     alignas(64) std::int64_t number = 0;  // of the last request served
     alignas(64) std::mutex lock;
@@ -895,7 +897,7 @@ private:
 
 // The task's data, read by the constructor up to the stock table: the sizes, the item index, the
 // stock table and the unmet table (both n x m, row-major, in the heap).
-struct alignas(64) shop {
+struct alignas(64) shop {  // on cache lines of its own (see server)
     std::size_t n = 0, m = 0;
     item_index items;
     block<std::int32_t> stock, unmet;
@@ -1056,7 +1058,7 @@ private:
 // 3 * 10^7 4-byte names, 5% to 10% less time and 18% less memory on 1.7 * 10^7 9-byte names
 // and 8.5 * 10^6 requests.
 template <bool (*holds)(std::int32_t)>
-class alignas(64) holders {
+class alignas(64) holders {  // on cache lines of its own (see server)
 public:
     explicit holders(shop& of) : t(of), words((t.m + 63) / 64) {
         held.zeroed(words);
