@@ -414,7 +414,7 @@ public:
         std::size_t size = units(w.size()), ref = used;
         if (size > std::numeric_limits<std::uint32_t>::max() - used) std::get_new_handler()();  // 8 GiB of names
         if (used + size > reserved) records_for(std::max(2 * reserved, used + size));
-        if (used >= paged) page_ahead();
+        if (used + window > paged && paged < reserved) page_ahead();
         set_column(ref, j);
         char* r = record(ref);
         r[4] = static_cast<char>(std::min(w.size(), long_name));
@@ -731,13 +731,15 @@ private:
         records.grow(unit * (reserved = count) + short_word);
         paged = used;  // what was asked for before the move is withdrawn
     }
-    // The records' pages are faulted in 4 to 8 MiB ahead of add() (see pager), the next 4 MiB
-    // asked for once the records reach `paged`.
+    // The records' pages are faulted in 4 to 8 MiB ahead of add() (see pager): once the records
+    // asked for, up to `paged`, reach less than 4 MiB beyond the last one, those up to 8 MiB
+    // beyond it are asked for.
     static constexpr std::size_t window = (std::size_t{4} << 20) / unit;
     std::size_t paged = 0;
     void page_ahead() {
-        records.ahead(unit * used, unit * std::min(reserved, used + 2 * window));
-        paged = used + window;
+        std::size_t to = std::min(reserved, used + 2 * window);
+        records.ahead(unit * paged, unit * to);
+        paged = to;
     }
 };
 
