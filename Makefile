@@ -3,7 +3,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all build demo test test-asan test-clang bench fuzz fuzz-check install uninstall format format-check lint clean
+.PHONY: all build demo test test-asan test-portable test-clang bench fuzz fuzz-check install uninstall format format-check lint clean
 
 all: build
 
@@ -21,6 +21,12 @@ test-asan:
 	cmake --preset asan $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan -j $(JOBS)
+
+# The standard C++ paths alone: no intrinsics, no builtins (common/cpu.hpp).
+test-portable:
+	cmake --preset portable $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset portable
+	ctest --preset portable -j $(JOBS)
 
 test-clang:
 	cmake --preset clang $(CMAKE_FLAGS) >/dev/null

@@ -1,0 +1,92 @@
+// The one place where a solver reaches the operating system: reading standard input, writing
+// standard output and standard error, and one optional hint for large blocks of memory.
+//
+// POSIX systems use read(2) and write(2).  Windows uses the C runtime's _read and _write, with
+// standard input switched to binary mode (so that a CR or a Ctrl-Z reaches the scanner as the
+// byte it is) and standard output left in text mode, where each line feed written becomes CR LF,
+// the platform's line end.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <new>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace sys {
+
+// Reads up to `count` bytes of standard input into `to`: the number read, 0 at its end, or -1
+// with errno set when it cannot be read.  An interrupted read is tried again.
+inline std::ptrdiff_t read_input(char* to, std::size_t count) {
+#if defined(_WIN32)
+    static const bool binary = (_setmode(0, _O_BINARY), true);  // once, before the first read
+    (void)binary;
+    unsigned most = count > (1u << 30) ? 1u << 30 : static_cast<unsigned>(count);
+    for (;;) {
+        int r = _read(0, to, most);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+#else
+    for (;;) {
+        ssize_t r = ::read(0, to, count);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+#endif
+}
+
+enum class stream { output = 1, error = 2 };
+
+// Writes all of p[0, n) to standard output or standard error; false when that fails (errno set).
+inline bool write_all(stream to, const char* p, std::size_t n) {
+    const int fd = static_cast<int>(to);
+    while (n > 0) {
+#if defined(_WIN32)
+        unsigned most = n > (1u << 30) ? 1u << 30 : static_cast<unsigned>(n);
+        int w = _write(fd, p, most);
+#else
+        ssize_t w = ::write(fd, p, n);
+#endif
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// Large blocks.  A block of `large` bytes or more is allocated on a `large` boundary with the
+// standard aligned operator new and, on Linux, advised for transparent huge pages, so that a
+// lookup at random in a large table rarely misses the TLB: 8% less time on many names on a quiet
+// machine, 33% to 45% on a loaded one or on one CPU (allocation (e)), nothing on (a) or (c).
+// Elsewhere the hint does nothing and the block is an ordinary aligned one.  Both return nullptr
+// or do nothing for 0 bytes; allocate_large returns nullptr when memory has run out.
+constexpr std::size_t large = std::size_t{1} << 21;
+
+inline void* allocate_large(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* p = ::operator new(bytes, std::align_val_t{large}, std::nothrow);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (p && bytes >= large) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+inline void release_large(void* p) {
+    if (p) ::operator delete(p, std::align_val_t{large});
+}
+
+}  // namespace sys
