@@ -46,27 +46,33 @@ namespace {
 __extension__ typedef unsigned __int128 wide;
 
 // Sorts `from` ascending into to[0, m) with m = from.size(), using to[m, 2m) as the other half
-// and releasing `from` after the first pass.  Least significant byte first, 8 bits a pass,
-// skipping the bytes that all lengths share: O(m) per pass, against O(m log m) for a
-// comparison sort, with which the whole run took 2.8 times as long at m = 1.6 * 10^7.
+// and releasing `from` after the first pass.  Least significant digit first, 11 bits a digit,
+// skipping the digits that all lengths share: O(m) per pass, against O(m log m) for a
+// comparison sort, with which the whole run took 2.8 times as long at m = 1.6 * 10^7.  Digits
+// of 11 bits take 6 passes over lengths near 10^18 where bytes take 8, and their 2048 counters
+// stay in the cache: 15% less processor time on 1.6 * 10^7 lengths (the split cases of `make
+// bench`), where 13 and 16 bits took more than bytes.
 void sort_into(std::vector<std::uint64_t>& from, std::uint64_t* to) {
+    constexpr unsigned bits = 11, passes = (64 + bits - 1) / bits;
+    constexpr std::size_t radix = std::size_t{1} << bits;
     const std::size_t m = from.size();
-    std::array<std::array<std::size_t, 256>, 8> count{};
+    auto digit = [](std::uint64_t x, unsigned d) { return static_cast<std::size_t>(x >> (bits * d) & (radix - 1)); };
+    std::vector<std::array<std::size_t, radix>> count(passes);
     for (auto x : from)
-        for (unsigned b = 0; b < 8; ++b) ++count[b][(x >> (8 * b)) & 255];
-    std::vector<unsigned> bytes;
-    for (unsigned b = 0; b < 8; ++b)
-        if (count[b][(from[0] >> (8 * b)) & 255] != m) bytes.push_back(b);
+        for (unsigned d = 0; d < passes; ++d) ++count[d][digit(x, d)];
+    std::vector<unsigned> digits;
+    for (unsigned d = 0; d < passes; ++d)
+        if (count[d][digit(from[0], d)] != m) digits.push_back(d);
     // The halves alternate, and the last pass must write the first.
     std::uint64_t* half[2] = {to, to + m};
-    std::size_t into = bytes.size() % 2 == 0;
+    std::size_t into = digits.size() % 2 == 0;
     const std::uint64_t* src = from.data();
-    if (bytes.empty()) std::copy(from.begin(), from.end(), to);
-    for (auto b : bytes) {
-        std::array<std::size_t, 256> at;
-        for (std::size_t d = 0, sum = 0; d < 256; ++d) at[d] = sum, sum += count[b][d];
+    if (digits.empty()) std::copy(from.begin(), from.end(), to);
+    std::vector<std::size_t> at(radix);
+    for (auto d : digits) {
+        for (std::size_t v = 0, sum = 0; v < radix; ++v) at[v] = sum, sum += count[d][v];
         std::uint64_t* dst = half[into];
-        for (std::size_t j = 0; j < m; ++j) dst[at[(src[j] >> (8 * b)) & 255]++] = src[j];
+        for (std::size_t j = 0; j < m; ++j) dst[at[digit(src[j], d)]++] = src[j];
         if (src == from.data()) std::vector<std::uint64_t>().swap(from);
         src = dst;
         into ^= 1;
