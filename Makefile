@@ -40,10 +40,11 @@ test-clang:
 	ctest --preset clang -j $(JOBS)
 
 # Run directly rather than as the CMake target `bench`, so that a missed target reads as the
-# benchmark's verdict and not as a failed build.
+# benchmark's verdict and not as a failed build. `make bench JSON=FILE` writes the results to FILE
+# too.
 bench: build
 	cmake --build --preset release --target bench-tools
-	python3 bench/run.py
+	python3 bench/run.py $(if $(JSON),--json $(JSON))
 
 # `make compare FAMILY=allocate INPUT=examples/allocate1.in`: what every build of a family answers.
 # `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.
