@@ -143,9 +143,8 @@ class Progress:
             print(f"\r\033[K  {text}", end="", flush=True)
 
     def clear(self):
-        self.show("")
         if self.shown:
-            print("\r", end="", flush=True)
+            print("\r\033[K", end="", flush=True)
 
 
 def measure(programs, path, tools, runs, reference_runs, progress):
