@@ -185,7 +185,7 @@ def bench_case(case, args, progress):
         programs.append([program if os.path.exists(program) else os.path.join(args.tools, solver)])
     record = {"name": case["name"], "target": case["target"], "max_peak_mib": case.get("max_peak_mib"), "passed": False}
     print(f"{case['name']}: {len(case['solvers'])} against {os.path.basename(programs[0][0])}, "
-          f"{runs} runs each, processor-time target {case['target']:.3f}", flush=True)
+          f"{runs} runs each, processor-time target {case['target']:.3g}", flush=True)
     try:
         for cmd in programs:
             if not os.access(cmd[0], os.X_OK):
@@ -254,7 +254,7 @@ def main():
     cases = [c for c in load_cases(args.cases) if chosen(c, only)]
     if args.list:
         for case in cases:
-            print(f"{case['name']:38} {case['target']:6.3f}  {' '.join(case['solvers'])}")
+            print(f"{case['name']:38} {case['target']:<7.3g} {' '.join(case['solvers'])}")
         return 0
     if not cases:
         print(f"no case has one of these words in its name: {' '.join(only)}", file=sys.stderr)
