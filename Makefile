@@ -1,14 +1,20 @@
 # Thin wrapper over the CMake presets: `make demo`, `make test` and friends just work.
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+DESTDIR ?=
 JOBS ?= $(shell nproc)
+# CMake keeps what CMAKE_FLAGS set in its cache. The project's own settings go back to their
+# defaults on every command that does not set them, so that `make test` after
+# `make build CMAKE_FLAGS=-DBUILD_TESTING=OFF` has its tests and a plain `make install` the plain
+# names; other variables stay in the cache until `make clean`.
+CONFIGURE = -UBUILD_TESTING -UWARNINGS_AS_ERRORS -USOLVERS_PROGRAM_PREFIX -USOLVERS_INSTALL_DIR $(CMAKE_FLAGS)
 
 .PHONY: all build demo test test-asan test-portable test-clang bench fuzz fuzz-check install uninstall format format-check lint clean
 
 all: build
 
 build:
-	cmake --preset release $(CMAKE_FLAGS) >/dev/null
+	cmake --preset release $(CONFIGURE) >/dev/null
 	cmake --build --preset release
 
 demo: build
@@ -18,35 +24,38 @@ test: build
 	ctest --preset release -j $(JOBS)
 
 test-asan:
-	cmake --preset asan $(CMAKE_FLAGS) >/dev/null
+	cmake --preset asan $(CONFIGURE) >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan -j $(JOBS)
 
 # The standard C++ paths alone: no intrinsics, no builtins (common/cpu.hpp).
 test-portable:
-	cmake --preset portable $(CMAKE_FLAGS) >/dev/null
+	cmake --preset portable $(CONFIGURE) >/dev/null
 	cmake --build --preset portable
 	ctest --preset portable -j $(JOBS)
 
 test-clang:
-	cmake --preset clang $(CMAKE_FLAGS) >/dev/null
+	cmake --preset clang $(CONFIGURE) >/dev/null
 	cmake --build --preset clang
 	ctest --preset clang -j $(JOBS)
 
 # Run directly rather than as the CMake target `bench`, so that a missed target reads as the
-# benchmark's verdict and not as a failed build.
+# benchmark's verdict and not as a failed build. `make bench JSON=FILE` writes the results to FILE
+# too.
 bench: build
 	cmake --build --preset release --target bench-tools
-	python3 bench/run.py
+	python3 bench/run.py $(if $(JSON),--json $(JSON))
 
 # `make compare FAMILY=allocate INPUT=examples/allocate1.in`: what every build of a family answers.
 # `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.
+# Builds that differ, or a search that finds nothing (the tools' status 1), are results that the
+# tools print, not failures of make; a usage error (status 2) is one.
 .PHONY: compare separate
 compare: build
-	@tools/compare $(FAMILY) $(INPUT)
+	@tools/compare $(FAMILY) $(INPUT) || [ $$? -eq 1 ]
 
 separate: build
-	@tools/separate $(A) $(B) $(if $(OUT),-o $(OUT))
+	@tools/separate $(A) $(B) $(if $(OUT),-o $(OUT)) || [ $$? -eq 1 ]
 
 # Fuzzing needs AFL++ (fuzz/fuzz.py says how to get it); FUZZ_SOLVERS picks some of the solvers.
 FUZZ_SECONDS ?= 180
@@ -61,22 +70,20 @@ fuzz:
 fuzz-check: build
 	python3 fuzz/check.py $(FUZZ_SOLVERS)
 
-# The solvers go into PREFIX/libexec/solvers (see the README); `make uninstall` removes the files
-# that the last `make install` listed in its manifest, and their folder once it is empty.
-install: build
-	cmake --install build/release --prefix $(PREFIX)
+# The solvers go into PREFIX/libexec/solvers and the README into PREFIX/share/doc/solvers, under
+# DESTDIR when it is given (a staging folder). `make uninstall`, with the same DESTDIR and PREFIX,
+# removes what the last install put there and nothing else (install/uninstall.sh).
+STAGE = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 
-MANIFEST = build/release/install_manifest.txt
+install: build
+	DESTDIR="$(STAGE)" cmake --install build/release --prefix "$(abspath $(PREFIX))"
 
 uninstall:
-	@test -f $(MANIFEST) || { echo "nothing to uninstall: no $(MANIFEST)" >&2; exit 1; }
-	@while IFS= read -r f || [ -n "$$f" ]; do \
-	    rm -fv -- "$$f"; rmdir -- "$${f%/*}" 2>/dev/null || true; \
-	done <$(MANIFEST)
-	@rm -f $(MANIFEST)
+	@sh install/uninstall.sh build/release/install_record.txt "$(STAGE)" "$(abspath $(PREFIX))"
 
 # Formatting and lint cover the project's own C++ sources; lint uses the compile commands that
-# the release preset exports, with the checks of .clang-tidy, every finding an error.
+# the release preset exports, with the checks of .clang-tidy, every finding an error. The counts of
+# the warnings it found and suppressed in the system's headers are left out.
 SOURCES = $(wildcard */*.hpp */*.cpp)
 
 format:
@@ -85,9 +92,12 @@ format:
 format-check:
 	clang-format --dry-run -Werror $(SOURCES)
 
+lint: SHELL = /bin/bash
+lint: .SHELLFLAGS = -o pipefail -c
 lint:
-	cmake --preset release $(CMAKE_FLAGS) >/dev/null
-	printf '%s\n' $(filter %.cpp,$(SOURCES)) | xargs -P 4 -n 2 clang-tidy -p build/release --quiet
+	cmake --preset release $(CONFIGURE) >/dev/null
+	printf '%s\n' $(filter %.cpp,$(SOURCES)) | xargs -P 4 -n 2 clang-tidy -p build/release --quiet 2>&1 \
+	    | { grep -Ev '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$' || true; }
 
 clean:
 	rm -rf build

@@ -7,7 +7,7 @@ CASES = [
         "gen": ["gen_integers", "20000000", "1"],
         "solvers": ["io_parse"],
         "runs": 7,
-        "target": 1 / 1.7,
+        "target": 0.55,
     },
     {
         "name": "io layer, 1.2*10^8 one-digit",

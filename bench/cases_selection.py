@@ -1,6 +1,7 @@
 # The selection solvers on the two loads that matter: many contestants with random scores and
 # many names of every kind, and a filter that only three contestants meet, asked again and
-# again.  Six million contestants make the parse-only reference take 0.3 s or more.
+# again; each within 0.75 of the parse-only reference's processor time.  Six million
+# contestants make the reference take 0.3 s or more.
 SOLVERS = ["select1", "select2", "select3"]
 
 CASES = [
@@ -9,13 +10,13 @@ CASES = [
         "gen": ["gen_selection", "6000000", "1000000", "-1", "random", "1"],
         "solvers": SOLVERS,
         "runs": 7,
-        "target": 0.8,
+        "target": 0.75,
     },
     {
         "name": "select, 6*10^6, 3 not male, EGOI",
         "gen": ["gen_selection", "6000000", "200000", "3", "EGOI", "2"],
         "solvers": SOLVERS,
         "runs": 7,
-        "target": 0.8,
+        "target": 0.75,
     },
 ]

@@ -1,9 +1,10 @@
 # split on lengths near 10^18, with k just below 2^63 (n + k = 2^63 - 1: some 7 * 10^7 classes
 # for a loop over them) and with k = 10^15, and on lengths in [2^62, 2^63), whose 19 digits
-# are the widest the input layer reads.  Against two references: the plain ordered-map step
-# loop on a million or two lengths (split at least 150 times faster; the loop takes 20-50 s, so
-# it is timed once), and the parse-only reader on inputs large enough for it to take 0.3 s
-# (split at most 4 times slower, its peak memory at most 24 bytes a length and 8 MiB besides).
+# are the widest the input layer reads.  Against two references, in processor time: the plain
+# ordered-map step loop on a million or two lengths (split at least 150 times faster; the loop
+# takes 20-50 s, so it is timed once), and the parse-only reader on inputs large enough for it
+# to take 0.3 s (split at most 3 times its time, its peak memory at most 24 bytes a length and
+# 8 MiB besides).
 MAX = 2**63 - 1
 TOP = [str(2**62), str(MAX)]
 
@@ -17,7 +18,7 @@ def against_the_loop(*args):
 
 
 def against_parsing(name, n, *args):
-    return {**case(name, n, *args), "target": 4.0, "max_peak_mib": 24 * n / 2**20 + 8}
+    return {**case(name, n, *args), "target": 3.0, "max_peak_mib": 24 * n / 2**20 + 8}
 
 
 CASES = [

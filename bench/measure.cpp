@@ -1,6 +1,7 @@
 // measure INPUT OUTPUT PROGRAM [ARGS...]: runs PROGRAM with INPUT on standard input and OUTPUT
-// as standard output and writes "SECONDS PEAK_KIB STATUS" to standard error, the peak being
-// that process's own resident high-water mark.
+// as standard output and writes "WALL_SECONDS CPU_SECONDS PEAK_KIB STATUS" to standard error:
+// the processor time is user plus system time, and the peak is the resident high-water mark,
+// both of that process alone.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,6 +9,12 @@
 
 #include <chrono>
 #include <cstdio>
+
+namespace {
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
@@ -23,6 +30,6 @@ int main(int argc, char** argv) {
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return 2;
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::fprintf(stderr, "%.6f %ld %d\n", took.count(), usage.ru_maxrss,
-                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    std::fprintf(stderr, "%.6f %.6f %ld %d\n", took.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+                 usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }

@@ -1,6 +1,6 @@
-"""Every example of the README, run as written: a "$ " line (with its "> " continuation lines) is
-a shell command run in the source folder with the solvers on PATH, and the lines after it are
-what it writes. A line that starts with a solver's name and a colon is its line on standard
+"""Every example of the README, run as a reader would paste it: the text after "$ " (and the lines
+after one that ends with a backslash, which the shell joins to it) is a shell command run in the
+source folder with the solvers on PATH, and the lines after it are what it writes. A line that starts with a solver's name and a colon is its line on standard
 error (and the run must end with status 1); the others are standard output, where "⏎" marks a
 line feed and "·" a trailing blank, and a last line without "⏎" has no line end."""
 import os
@@ -24,8 +24,8 @@ def examples():
         elif text.startswith("$ "):
             found.append([number, text[2:], [], []])
             block_at = number
-        elif block_at is not None and text.startswith("> ") and not found[-1][2] and not found[-1][3]:
-            found[-1][1] += "\n" + text[2:]
+        elif block_at is not None and found[-1][1].endswith("\\") and not found[-1][2] and not found[-1][3]:
+            found[-1][1] += "\n" + text
         elif block_at is not None:
             found[-1][3 if STDERR_LINE.match(text) else 2].append(text)
     return [(number, command, "".join(out).replace("⏎", "\n").replace("·", " ").encode(),
