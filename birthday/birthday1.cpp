@@ -11,7 +11,7 @@ constexpr io::about usage{
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "birthday1", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     std::int64_t x1 = io.i32("integer 1");
     io.i32("integer 2");
     std::int64_t x3 = io.i32("integer 3");

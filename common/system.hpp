@@ -78,7 +78,7 @@ constexpr std::size_t large = std::size_t{1} << 21;
 
 inline void* allocate_large(std::size_t bytes) {
     if (bytes == 0) return nullptr;
-    void* p = ::operator new(bytes, std::align_val_t{large}, std::nothrow);
+    void* p = ::operator new (bytes, std::align_val_t{large}, std::nothrow);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (p && bytes >= large) madvise(p, bytes, MADV_HUGEPAGE);
 #endif
@@ -86,7 +86,7 @@ inline void* allocate_large(std::size_t bytes) {
 }
 
 inline void release_large(void* p) {
-    if (p) ::operator delete(p, std::align_val_t{large});
+    if (p) ::operator delete (p, std::align_val_t{large});
 }
 
 }  // namespace sys

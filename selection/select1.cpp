@@ -47,7 +47,7 @@ constexpr io::about usage{
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "select1", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     auto chosen = delegation::choose<comp, rules>(io);
     delegation::answer<rules>(io, chosen, block);
 }

@@ -11,9 +11,9 @@ import harness
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
+from test_io import CHUNK  # noqa: E402  (the input layer's first read)
 
 PROGS = ("select1", "select2", "select3")
-CHUNK = 1 << 20  # the input layer's first read
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
 
 
