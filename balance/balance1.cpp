@@ -7,7 +7,7 @@
 #include "io.hpp"
 
 constexpr io::about usage{
-    "writes which of four weights, moved to the other side, leaves the heavier side\n"
+    "writes which of four weights, moved to the other side, leaves the heavier side "
     "lightest, or -1.",
     "four weights, then four side marks",
     "balance1, balance2",

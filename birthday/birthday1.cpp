@@ -4,7 +4,7 @@
 #include "io.hpp"
 
 constexpr io::about usage{
-    "reads four integers and writes \"Same birthday!\" when the third minus the first\n"
+    "reads four integers and writes \"Same birthday!\" when the third minus the first "
     "is 13, else \"Not the same\".",
     "four integers",
     "birthday1, birthday2, birthday3",

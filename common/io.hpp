@@ -202,8 +202,8 @@ private:
             text +=
                 wrapped("Input on standard input, as whitespace-separated tokens: " + std::string(said.reads) + ".");
         text += "Options: --help (this text), --version.\n";
-        text += wrapped("Details: section \"" + std::string(said.section) +
-                        "\" of the README, installed as " SOLVERS_README ".");
+        text += wrapped("Details: the README, section \"" + std::string(said.section) + "\".");
+        text += "The README is installed as " SOLVERS_README ".\n";
         return text;
     }
     // The words of `paragraph` in lines of at most 80 bytes where the words allow, each line

@@ -36,7 +36,7 @@ std::string block(std::string_view name, const leaders& l) {
 }
 
 constexpr io::about usage{
-    "ranks contestants by score, lowest first, and writes for each olympiad name\n"
+    "ranks contestants by score, lowest first, and writes for each olympiad name "
     "its delegation in the order chosen.",
     "n, n contestants \"id word a b score\", q, q olympiad names",
     "select1, select2, select3",

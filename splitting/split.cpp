@@ -114,7 +114,7 @@ struct lengths {
 }  // namespace
 
 constexpr io::about usage{
-    "takes segments longest first, each leaving two parts, and writes the length\n"
+    "takes segments longest first, each leaving two parts, and writes the length "
     "taken at pick k.",
     "n k, then n lengths",
     "split",
