@@ -124,8 +124,9 @@ inline bool plain_integer(std::string_view t, std::int64_t& v) {
     // The commonest tokens of all, at 3x the speed this way: one digit, or with quick == 2 one
     // or two, with no branch on which (a token of one digit is read as its first and its last).
     // On select's eligibilities, one or two digits at random, the test for two takes 26 % off
-    // its time ("select" case; a test for one digit alone is mispredicted there); on one-digit
-    // input it takes about 45 % more time, so it is not the default.
+    // the time of "select, 6*10^6 random, 10^6 names" (a test for one digit alone is
+    // mispredicted there); on one-digit input it takes about 45 % more time, so it is not the
+    // default.
     if (t.size() <= quick) {
         unsigned first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
         if constexpr (quick == 1) {

@@ -91,8 +91,8 @@ public:
 
     // Whether the next token is `w`; `what` names it as for word().  A token and a `w` of up to
     // 8 bytes are compared as one 8-byte load, with no branch on the token's bytes or length, so
-    // that a random mix of words costs no mispredicted branch: 20 % less time on the "select"
-    // case than with word() and a compare.
+    // that a random mix of words costs no mispredicted branch: 20 % less time on "select,
+    // 6*10^6 random, 10^6 names" than with word() and a compare.
     template <class What>
     bool word_is(std::string_view w, const What& what) {
         std::string_view t;

@@ -51,8 +51,9 @@ void enter(leaders& l, std::size_t most, contestant c) {
 // Offers c, which comes after everyone offered before it in the input, to a rule that takes
 // it if `accepted`.  Once `most` are kept, almost every contestant ranks no better than the last
 // of them and changes nothing; whether a rule accepts c is as good as random.  So the tests are
-// one branch, almost never taken, and inlined: 24 % less time than a branch for each.  The
-// attribute keeps it inlined as a template too (without it, select1 took 40 % more time).
+// one branch, almost never taken, and inlined: 24 % less time than a branch for each on
+// "select, 6*10^6 random, 10^6 names".  The attribute keeps it inlined as a template too
+// (without it, select1 took 40 % more time there).
 template <auto comp>
 [[gnu::always_inline]] inline void offer(leaders& l, std::size_t most, contestant c, bool accepted) {
     if (int{accepted} & (int{l.size < most} | int{comp(c, l.at[most - 1])})) enter<comp>(l, most, c);
@@ -76,7 +77,7 @@ auto choose(io::console& io) {
         c.eligibility_b = io.small_i32(field("eligibility b"));
         c.score = io.i32(field("score"));
         // Every rule in turn, unrolled so that each test is inlined: 12 % faster than a loop
-        // through the table.
+        // through the table on "select, 6*10^6 random, 10^6 names".
         auto offer_to_each = [&]<std::size_t... r>(std::index_sequence<r...>) {
             (offer<comp>(chosen[r], rules[r].most, c, rules[r].accepts(c)), ...);
         };
