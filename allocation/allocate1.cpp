@@ -26,7 +26,7 @@ constexpr io::about usage{
 constexpr bool holds(std::int32_t count) { return count > 0; }
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "allocate1", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     stock::shop t(io);
     stock::holders<holds> held(t);
     std::int64_t q = t.requests(io);

@@ -7,14 +7,14 @@
 #include "io.hpp"
 
 constexpr io::about usage{
-    "writes which of four weights, moved to the other side, leaves the heavier side\n"
+    "writes which of four weights, moved to the other side, leaves the heavier side "
     "lightest, or -1.",
     "four weights, then four side marks",
     "balance1, balance2",
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "balance1", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     std::int64_t w[4], la = 0, lb = 0;
     bool on_b[4];
     for (int i = 0; i < 4; ++i) w[i] = io.i32([i] { return "weight " + std::to_string(i + 1); });

@@ -4,14 +4,14 @@
 #include "io.hpp"
 
 constexpr io::about usage{
-    "reads four integers and writes \"Same birthday!\" when the third minus the first\n"
+    "reads four integers and writes \"Same birthday!\" when the third minus the first "
     "is 13, else \"Not the same\".",
     "four integers",
     "birthday1, birthday2, birthday3",
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "birthday1", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     std::int64_t x1 = io.i32("integer 1");
     io.i32("integer 2");
     std::int64_t x3 = io.i32("integer 3");

@@ -8,6 +8,6 @@ constexpr io::about usage{
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "birthday2", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     io.put("Not the same\n");
 }

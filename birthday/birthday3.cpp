@@ -8,6 +8,6 @@ constexpr io::about usage{
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "birthday3", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     io.put("Same birthday!\n");
 }

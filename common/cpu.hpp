@@ -10,7 +10,7 @@
 #endif
 
 // 128-bit vector instructions, on every x86-64 processor.
-#if SOLVERS_BUILTINS && defined(__SSE2__)
+#if SOLVERS_BUILTINS && defined(__SSE2__) && defined(__x86_64__)
 #define SOLVERS_SSE2 1
 #include <emmintrin.h>
 #else

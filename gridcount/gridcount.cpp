@@ -10,7 +10,7 @@ constexpr io::about usage{
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "gridcount", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     std::int64_t x = io.i32("integer x");
     std::int64_t y = io.i32("integer y");
     io.put((x - 1) * (y - 1) + 1);

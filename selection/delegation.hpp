@@ -9,6 +9,7 @@
 // Each rule's block is then written out once; a name costs O(1) plus its block.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -21,7 +22,7 @@ struct contestant {
     std::int32_t id, not_male, eligibility_a, eligibility_b, score;
 };
 
-// An olympiad's rule: its name, who may be chosen, how many (at most six).
+// An olympiad's rule: its name, who may be chosen, how many (from 1 to leaders::most_kept).
 struct rule {
     std::string_view name;
     bool (*accepts)(const contestant&);
@@ -32,8 +33,9 @@ inline bool anyone(const contestant&) { return true; }
 
 // The first few contestants of the ranking among those offered, in ranking order.
 struct leaders {
+    static constexpr std::size_t most_kept = 6;
     std::size_t size = 0;
-    contestant at[6]{};
+    contestant at[most_kept]{};
 };
 
 // Puts c among the first `most` of `l` where it belongs, the last one dropping out when `l` is full.
@@ -49,8 +51,9 @@ void enter(leaders& l, std::size_t most, contestant c) {
 // Offers c, which comes after everyone offered before it in the input, to a rule that takes
 // it if `accepted`.  Once `most` are kept, almost every contestant ranks no better than the last
 // of them and changes nothing; whether a rule accepts c is as good as random.  So the tests are
-// one branch, almost never taken, and inlined: 24 % less time than a branch for each.  The
-// attribute keeps it inlined as a template too (without it, select1 took 40 % more time).
+// one branch, almost never taken, and inlined: 24 % less time than a branch for each on
+// "select, 6*10^6 random, 10^6 names".  The attribute keeps it inlined as a template too
+// (without it, select1 took 40 % more time there).
 template <auto comp>
 [[gnu::always_inline]] inline void offer(leaders& l, std::size_t most, contestant c, bool accepted) {
     if (int{accepted} & (int{l.size < most} | int{comp(c, l.at[most - 1])})) enter<comp>(l, most, c);
@@ -59,6 +62,8 @@ template <auto comp>
 // Reads n and the n contestants, offering each to every rule of `rules`; the leaders of each.
 template <auto comp, const auto& rules>
 auto choose(io::console& io) {
+    static_assert(std::ranges::all_of(rules, [](const rule& r) { return r.most >= 1 && r.most <= leaders::most_kept; }),
+                  "every rule takes at least one and at most leaders::most_kept");
     auto n = io.integer(0, std::numeric_limits<std::int32_t>::max(), "the number of contestants");
     std::array<leaders, std::size(rules)> chosen;
     for (std::int64_t i = 1; i <= n; ++i) {
@@ -72,7 +77,7 @@ auto choose(io::console& io) {
         c.eligibility_b = io.small_i32(field("eligibility b"));
         c.score = io.i32(field("score"));
         // Every rule in turn, unrolled so that each test is inlined: 12 % faster than a loop
-        // through the table.
+        // through the table on "select, 6*10^6 random, 10^6 names".
         auto offer_to_each = [&]<std::size_t... r>(std::index_sequence<r...>) {
             (offer<comp>(chosen[r], rules[r].most, c, rules[r].accepts(c)), ...);
         };

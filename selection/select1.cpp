@@ -40,14 +40,14 @@ std::string block(std::string_view name, const leaders& l) {
 }
 
 constexpr io::about usage{
-    "ranks contestants by score, highest first, and writes for each olympiad name\n"
+    "ranks contestants by score, highest first, and writes for each olympiad name "
     "its delegation, ids in ascending order.",
     "n, n contestants \"id word a b score\", q, q olympiad names",
     "select1, select2, select3",
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "select1", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     auto chosen = delegation::choose<comp, rules>(io);
     delegation::answer<rules>(io, chosen, block);
 }

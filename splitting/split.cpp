@@ -120,14 +120,14 @@ struct lengths {
 }  // namespace
 
 constexpr io::about usage{
-    "takes segments longest first, each leaving two parts, and writes the length\n"
+    "takes segments longest first, each leaving two parts, and writes the length "
     "taken at pick k.",
     "n k, then n lengths",
     "split",
 };
 
 int main(int argc, char** argv) {
-    io::console io(argc, argv, "split", usage);
+    io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     auto n = io.integer(1, std::numeric_limits<std::int32_t>::max(), "the number of lengths n");
     auto k = static_cast<std::uint64_t>(io.integer(1, std::numeric_limits<std::int64_t>::max(), "the pick number k"));
 

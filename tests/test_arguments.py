@@ -1,3 +1,7 @@
+"""Arguments change nothing a solver computes: "--help" alone and "--version" alone answer on
+standard output with status 0, anything else is a usage error (status 2, one line on standard
+error), and in every case nothing is read.  A failed write of the answer is an error like any
+other: status 1 and the line "cannot write standard output"."""
 import os
 import re
 import subprocess
@@ -5,16 +9,105 @@ import subprocess
 import harness
 
 VERSION = re.search(r"project\(\w+ VERSION ([0-9.]+)", open(os.path.join(harness.ROOT, "CMakeLists.txt")).read())[1]
+# Where the build says the README is installed (set by ctest).
+README = os.environ.get("SOLVER_README", "/usr/local/share/doc/solvers/README.md")
+
+ALLOCATION_INPUT = """Input on standard input, as whitespace-separated tokens: n m, m item names, n
+rows of m counts, q, q requests "store item".
+"""
+SELECTION_INPUT = """Input on standard input, as whitespace-separated tokens: n, n contestants "id
+word a b score", q, q olympiad names.
+"""
+BALANCE_INPUT = """Input on standard input, as whitespace-separated tokens: four weights, then four
+side marks.
+"""
+
+# Each solver's --help whole, but for its last three lines (below): what it answers, what it reads.
+ANSWERS = {
+    "allocate1": """allocate1: serves requests for named items from a table of store stocks, then
+writes the final stock table and the table of requests that got nothing.
+""" + ALLOCATION_INPUT,
+    "allocate2": """allocate2: serves requests for named items from a table of store stocks (any
+non-zero count is stock), then writes the final stock table and the unmet table.
+""" + ALLOCATION_INPUT,
+    "allocate3": """allocate3: serves requests for named items from a table of store stocks,
+counting a substitute from the requesting store as unmet too, then writes both
+tables.
+""" + ALLOCATION_INPUT,
+    "allocate4": """allocate4: serves requests for named items from the requesting store's own stock
+only, then writes the final stock table and the unmet table.
+""" + ALLOCATION_INPUT,
+    "select1": """select1: ranks contestants by score, highest first, and writes for each olympiad
+name its delegation, ids in ascending order.
+""" + SELECTION_INPUT,
+    "select2": """select2: ranks contestants by score, lowest first, and writes for each olympiad
+name its delegation (BaltOI takes four), ids in ascending order.
+""" + SELECTION_INPUT,
+    "select3": """select3: ranks contestants by score, lowest first, and writes for each olympiad
+name its delegation in the order chosen.
+""" + SELECTION_INPUT,
+    "split": """split: takes segments longest first, each leaving two parts, and writes the
+length taken at pick k.
+Input on standard input, as whitespace-separated tokens: n k, then n lengths.
+""",
+    "balance1": """balance1: writes which of four weights, moved to the other side, leaves the
+heavier side lightest, or -1.
+""" + BALANCE_INPUT,
+    "balance2": "balance2: writes -1, whatever its input holds.\n" + BALANCE_INPUT,
+    "birthday1": """birthday1: reads four integers and writes "Same birthday!" when the third minus
+the first is 13, else "Not the same".
+Input on standard input, as whitespace-separated tokens: four integers.
+""",
+    "birthday2": 'birthday2: writes "Not the same" and a line end; reads nothing.\n',
+    "birthday3": 'birthday3: writes "Same birthday!" and a line end; reads nothing.\n',
+    "gridcount": """gridcount: reads two integers x and y and writes (x - 1) * (y - 1) + 1.
+Input on standard input, as whitespace-separated tokens: two integers x y.
+""",
+}
+SECTIONS = {"allocate": "allocate1, allocate2, allocate3, allocate4", "select": "select1, select2, select3",
+            "split": "split", "balance": "balance1, balance2", "birthday": "birthday1, birthday2, birthday3",
+            "gridcount": "gridcount"}
+READS_NOTHING = ("birthday2", "birthday3")
 
 
-def run_with_open_input(prog, *args):
-    """Runs the solver with a pipe as standard input that is never closed, so a solver that read
-    it would not end; returns (status, stdout, stderr)."""
+def help_text(prog):
+    section = next(s for family, s in SECTIONS.items() if prog.startswith(family))
+    usage = f"Usage: {prog}\n" if prog in READS_NOTHING else f"Usage: {prog} < INPUT\n"
+    return (usage + ANSWERS[prog] + "Options: --help (this text), --version.\n"
+            f'Details: the README, section "{section}".\nThe README is installed as {README}.\n')
+
+
+def usage_error(prog, arg):
+    return f'{prog}: unexpected argument "{arg}" (the input is read from standard input; see --help)\n'
+
+
+# (arguments, status, stdout, stderr) for the solver `prog`.
+def cases(prog):
+    return [
+        (["--help"], 0, help_text(prog), ""),
+        (["--version"], 0, f"{prog} {VERSION}\n", ""),
+    ] + [(args, 2, "", usage_error(prog, named)) for args, named in [
+        (["somefile"], "somefile"),
+        (["-"], "-"),
+        (["--helpx"], "--helpx"),
+        (["-h"], "-h"),
+        ([""], ""),
+        (["--version", "extra"], "extra"),
+        (["--help", "--bogus"], "--bogus"),
+        (["--help", "--help"], "--help"),
+        (["--version", "--help"], "--help"),
+        (["extra", "--help"], "extra"),
+    ]]
+
+
+def run_with_open_input(prog, args):
+    """(stdout, stderr, status) of a run with a pipe as standard input that is never closed, so
+    that a solver that read it would not end."""
     p = subprocess.Popen([os.path.join(harness.BIN, prog), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE)
     try:
         status = p.wait(timeout=10)
-        return status, p.stdout.read(), p.stderr.read()
+        return p.stdout.read(), p.stderr.read(), status
     finally:
         p.kill()
         for f in (p.stdin, p.stdout, p.stderr):
@@ -22,21 +115,32 @@ def run_with_open_input(prog, *args):
 
 
 class Arguments(harness.SolverTest):
-    def test_help_and_version_answer_without_reading(self):
+    def test_every_argument_is_checked_before_any_input(self):
         for prog in harness.SOLVERS:
-            with self.subTest(prog):
-                status, out, err = run_with_open_input(prog, "--help")
-                self.assertEqual((status, err), (0, b""))
-                self.assertTrue(out.startswith(f"Usage: {prog} < INPUT\n".encode()), out)
-                self.assertLessEqual(out.count(b"\n"), 15)
-                self.assertEqual(run_with_open_input(prog, "--version"), (0, f"{prog} {VERSION}\n".encode(), b""))
+            for args, status, stdout, stderr in cases(prog):
+                with self.subTest(f"{prog} {args}"):
+                    report = harness.mismatch(status, stdout, stderr, run_with_open_input(prog, args))
+                    if report:
+                        self.fail(f"{prog} {args}\n{report}")
 
-    def test_any_other_argument_is_a_usage_error_before_any_input(self):
+    def test_help_fits_80_columns(self):
+        # All but the README's place, which the installation prefix decides.
         for prog in harness.SOLVERS:
-            for arg in ("somefile", "-", "--helpx", ""):
-                with self.subTest(f"{prog} {arg!r}"):
-                    message = f'{prog}: unexpected argument "{arg}" (the input is read from standard input; see --help)'
-                    self.assertEqual(run_with_open_input(prog, arg), (2, b"", (message + "\n").encode()))
+            out, _, _ = run_with_open_input(prog, ["--help"])
+            wide = [line for line in out.decode().splitlines() if len(line) > 80 and README not in line]
+            self.assertEqual(wide, [], prog)
+
+    def test_an_answer_that_cannot_be_written_is_an_error(self):
+        # Into a full disk and into a closed standard output, as a normal run's answer.
+        for prog in harness.SOLVERS:
+            for args in (["--help"], ["--version"]):
+                for into, reason in (("</dev/null >/dev/full", "No space left on device"),
+                                     ("</dev/null >&-", "Bad file descriptor")):
+                    with self.subTest(f"{prog} {args} {into}"):
+                        p = subprocess.run(["sh", "-c", f'"$0" "$@" {into}', os.path.join(harness.BIN, prog), *args],
+                                           capture_output=True, timeout=10)
+                        self.assertEqual((p.returncode, p.stderr.decode()),
+                                         (1, f"{prog}: cannot write standard output: {reason}\n"))
 
 
 if __name__ == "__main__":

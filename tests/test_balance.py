@@ -48,14 +48,28 @@ class Balance(harness.SolverTest):
                                    capture_output=True, timeout=60)
                 self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"-1", b""))
 
-    def test_balance2_answers_eight_tokens_through_an_open_pipe_at_once(self):
-        for text in (b"1 2 3 4 0 0 0 0", b"1\n2 3 4 0 0 0 0 9 9"):
+    def test_balance2_stops_reading_at_the_eighth_token(self):
+        # Through a pipe left open: eight tokens are answered at once; fewer keep it reading
+        # until the input ends.  Every blank separates, a CR too, and a token counts once
+        # however many bytes it has.
+        for text, tokens in [
+            (b"1 2 3 4 0 0 0 0", 8),
+            (b"1\n2 3 4 0 0 0 0 9 9", 8),
+            (b"1\r2\r3\r4\r0\r0\r0\r0", 8),
+            (b"1 \r 2 \r 3 \r 4 \r", 4),
+            (b"12345678", 1),
+            (b"1\t\v\f2 3 4 5 6 7", 7),
+        ]:
             with self.subTest(text=text):
                 p = subprocess.Popen([os.path.join(harness.BIN, "balance2")], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE)
                 try:
                     p.stdin.write(text)
                     p.stdin.flush()
+                    if tokens < 8:
+                        with self.assertRaises(subprocess.TimeoutExpired, msg="it stopped before the eighth token"):
+                            p.wait(timeout=0.5)
+                        p.stdin.close()
                     self.assertEqual(p.wait(timeout=10), 0)
                     self.assertEqual(p.stdout.read(), b"-1")
                 finally:

@@ -1,6 +1,9 @@
 """The input and output layer that the solvers share, seen through them: tokens across reads
-and across the reader's 1 MiB chunks, integers of any length, the exact form of a message, the
+and across the reader's chunks, integers of any length, the exact form of a message, the
 answers written before an error, and failed reads and writes.
+
+The suite runs whole on the vector paths (the release build) and on the standard C++ paths
+alone (the portable build).
 
 Messages of other solvers are matched with their `what` left open (`.+`), so that these tests
 pin what the layer writes (place, range, quoted token) and not each solver's wording.
@@ -15,25 +18,30 @@ import unittest
 
 import harness
 
-CHUNK = 1 << 20
-# Each run is made twice: on the vector path where the processor has one, and on the portable
-# path.  (IO_PORTABLE=1 in the environment of the whole suite runs everything on the latter.)
-PATHS = ({}, {"IO_PORTABLE": "1"})
+
+def layer_chunk():
+    """The bytes of the input layer's first read, as its header sets them, so that the boundary
+    tests follow a change of it."""
+    text = open(os.path.join(harness.ROOT, "common", "scanner.hpp")).read()
+    found = re.search(r"static constexpr std::size_t chunk = std::size_t\{1\} << (\d+);", text)
+    assert found, "no chunk size in common/scanner.hpp"
+    return 1 << int(found[1])
 
 
-def run(prog, stdin, env=None, from_file=False, preexec_fn=None):
+CHUNK = layer_chunk()
+
+
+def run(prog, stdin, from_file=False, preexec_fn=None):
     """(stdout, stderr, status) of one run; from_file gives the input as a regular file, so that
     every read but the last fills the reader's whole chunk."""
-    env = dict(os.environ, **(env or {}))
     cmd = [os.path.join(harness.BIN, prog)]
     if not from_file:
-        p = subprocess.run(cmd, input=harness.data(stdin), capture_output=True, env=env, timeout=120,
-                           preexec_fn=preexec_fn)
+        p = subprocess.run(cmd, input=harness.data(stdin), capture_output=True, timeout=120, preexec_fn=preexec_fn)
         return p.stdout, p.stderr, p.returncode
     with tempfile.TemporaryFile() as f:
         f.write(harness.data(stdin))
         f.seek(0)
-        p = subprocess.run(cmd, stdin=f, capture_output=True, env=env, timeout=120, preexec_fn=preexec_fn)
+        p = subprocess.run(cmd, stdin=f, capture_output=True, timeout=120, preexec_fn=preexec_fn)
     return p.stdout, p.stderr, p.returncode
 
 
@@ -43,18 +51,17 @@ def memory_limited(megabytes):
 
 class Layer(harness.SolverTest):
     def check_everywhere(self, prog, stdin, stdout, message=None):
-        """The same stdout (and, if given, the one stderr line matching `message`, status 1) on
-        both paths, through a pipe and from a file."""
-        for env in PATHS:
-            for from_file in (False, True):
-                with self.subTest(prog=prog, env=env, from_file=from_file, stdin=harness.data(stdin)[:80]):
-                    out, err, rc = run(prog, stdin, env, from_file)
-                    self.assertEqual(out, harness.data(stdout))
-                    if message is None:
-                        self.assertEqual((err, rc), (b"", 0))
-                    else:
-                        self.assertEqual(rc, 1)
-                        self.assertRegex(err.decode("utf-8", "replace"), f"^{prog}: {message}\n\\Z")
+        """The same stdout (and, if given, the one stderr line matching `message`, status 1)
+        through a pipe and from a file."""
+        for from_file in (False, True):
+            with self.subTest(prog=prog, from_file=from_file, stdin=harness.data(stdin)[:80]):
+                out, err, rc = run(prog, stdin, from_file)
+                self.assertEqual(out, harness.data(stdout))
+                if message is None:
+                    self.assertEqual((err, rc), (b"", 0))
+                else:
+                    self.assertEqual(rc, 1)
+                    self.assertRegex(err.decode("utf-8", "replace"), f"^{prog}: {message}\n\\Z")
 
     def test_tokens_across_chunks(self):
         # Blanks and tokens across the chunk boundary, runs of blanks longer than a chunk, and
@@ -138,7 +145,7 @@ class Layer(harness.SolverTest):
         a, b = "a" * 3000000 + "1", "a" * 3000000 + "2"
         self.check_everywhere("allocate1", f"1 2 {a} {b} 5 5 1 1 {b}\n", "5 4 \n0 0 \n")
 
-    def test_random_tables_on_both_paths(self):
+    def test_random_tables(self):
         # A table of every kind of integer token between every kind of blank run, some runs
         # longer than a 64-byte block, with item names of bytes that are not blanks: the
         # table comes back as read.  Then one malformed count: its line and column.

@@ -11,9 +11,9 @@ import harness
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
+from test_io import CHUNK  # noqa: E402  (the input layer's first read)
 
 PROGS = ("select1", "select2", "select3")
-CHUNK = 1 << 20  # the input layer's first read
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
 
 
@@ -135,7 +135,14 @@ MESSAGES = [
     ("3 1 male 0 0 5 2 male 0 x 5", 'line 1, column 25: expected the eligibility b of contestant 2, found "x"'),
     ("1\n1 male 0 0 5\n", "line 2: expected the number of names, found end of input"),
     ("1\n1 male 0 0 5\nIOI\n", 'line 3, column 1: expected the number of names, found "IOI"'),
-] + [refused(k, what, *bad) for k, what in FIELDS for bad in harness.BAD_INTEGERS]
+] + [refused(k, what, *bad) for k, what in FIELDS for bad in harness.BAD_INTEGERS] + [
+    # The eligibilities' quick path for one or two digits checks both bytes of a two-byte token:
+    # a stray byte just below or above the digits, or far from them, in either place.
+    (f"1\n7 male {a} {b} 10\n1\nJBOI\n", f'line 2, column {column}: expected the eligibility {field} of contestant '
+                                          f'1, found "{bad}"')
+    for bad in ("x5", ":5", "/5", "5x", "5:", "5/")
+    for field, a, b, column in (("a", bad, "3", 8), ("b", "3", bad, 10))
+]
 
 # Input that ends before the q-th name: the blocks of the names read are written first.
 EARLY_END = [
