@@ -6,8 +6,10 @@ JOBS ?= $(shell nproc)
 # CMake keeps what CMAKE_FLAGS set in its cache. The project's own settings go back to their
 # defaults on every command that does not set them, so that `make test` after
 # `make build CMAKE_FLAGS=-DBUILD_TESTING=OFF` has its tests and a plain `make install` the plain
-# names; other variables stay in the cache until `make clean`.
-CONFIGURE = -UBUILD_TESTING -UWARNINGS_AS_ERRORS -USOLVERS_PROGRAM_PREFIX -USOLVERS_INSTALL_DIR $(CMAKE_FLAGS)
+# names; other variables stay in the cache until `make clean`.  The prefix is set when the
+# build is configured, as a solver's --help names where its README is installed.
+CONFIGURE = -UBUILD_TESTING -UWARNINGS_AS_ERRORS -USOLVERS_PROGRAM_PREFIX -USOLVERS_INSTALL_DIR \
+            -DCMAKE_INSTALL_PREFIX="$(abspath $(PREFIX))" $(CMAKE_FLAGS)
 
 .PHONY: all build demo test test-asan test-portable test-clang bench fuzz fuzz-check install uninstall format format-check lint clean
 
