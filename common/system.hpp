@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <new>
 
@@ -46,6 +47,12 @@ enum class stream { output = 1, error = 2 };
 
 // Writes all of p[0, n) to standard output or standard error; false when that fails (errno set).
 inline bool write_all(stream to, const char* p, std::size_t n) {
+#if defined(SIGPIPE)
+    // A reader that has gone away makes a failed write like any other, reported with its message
+    // and status 1, rather than a signal that ends the run without a word.
+    static const bool reported = (std::signal(SIGPIPE, SIG_IGN), true);
+    (void)reported;
+#endif
     const int fd = static_cast<int>(to);
     while (n > 0) {
 #if defined(_WIN32)

@@ -40,10 +40,11 @@
 #include <vector>
 
 #include "io.hpp"
+#include "wide.hpp"
 
 namespace {
 
-__extension__ typedef unsigned __int128 wide;
+using wide_number::wide;
 
 // Sorts `from` ascending into to[0, m) with m = from.size(), using to[m, 2m) as the other half
 // and releasing `from` after the first pass.  Least significant digit first, 11 bits a digit,
@@ -88,7 +89,7 @@ struct lengths {
     std::size_t m;
 
     std::uint64_t at(std::size_t i) const { return sums[2 * i + 2] - sums[2 * i]; }
-    wide prefix(std::size_t i) const { return wide{sums[2 * i + 1]} << 64 | sums[2 * i]; }
+    wide prefix(std::size_t i) const { return wide_number::join(sums[2 * i + 1], sums[2 * i]); }
 
     // The first i >= from with x_i >= t, or m.
     std::size_t first(std::size_t from, std::uint64_t t) const {
@@ -111,7 +112,7 @@ struct lengths {
             lo = first(lo, t);
             if (lo == m) return false;
             std::size_t hi = first(lo, t + w);
-            count += wide{w} * (m - hi) + (prefix(hi) - prefix(lo)) - wide{hi - lo} * (t - 1);
+            count += wide_number::product(w, m - hi) + (prefix(hi) - prefix(lo)) - wide_number::product(hi - lo, t - 1);
             if (count >= k) return true;
         }
     }
@@ -173,8 +174,8 @@ int main(int argc, char** argv) {
     const wide total = s;
     for (std::size_t i = m + 1; i-- > 0;) {
         if (i < m) s -= sums[i];
-        sums[2 * i] = static_cast<std::uint64_t>(s);
-        sums[2 * i + 1] = static_cast<std::uint64_t>(s >> 64);
+        sums[2 * i] = wide_number::low(s);
+        sums[2 * i + 1] = wide_number::high(s);
     }
 
     std::uint64_t answer = 0;

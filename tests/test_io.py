@@ -200,6 +200,19 @@ class Layer(harness.SolverTest):
                                    stderr=subprocess.PIPE)
                 self.assertEqual((p.returncode, p.stderr.decode()),
                                  (1, f"{prog}: cannot write standard output: No space left on device\n"))
+        # A reader that has gone away, likewise, and not a signal.
+        example = open(os.path.join(harness.ROOT, "examples", "allocate1.in"), "rb").read()
+        for prog, stdin in (("gridcount", b"3 4\n"), ("allocate1", example)):
+            with self.subTest(prog=prog):
+                read, write = os.pipe()
+                os.close(read)
+                try:
+                    p = subprocess.run([os.path.join(harness.BIN, prog)], input=stdin, stdout=write,
+                                       stderr=subprocess.PIPE)
+                finally:
+                    os.close(write)
+                self.assertEqual((p.returncode, p.stderr.decode()),
+                                 (1, f"{prog}: cannot write standard output: Broken pipe\n"))
 
     def test_failed_input_is_an_error(self):
         folder = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
