@@ -1,7 +1,13 @@
 # The selection solvers on the two loads that matter: many contestants with random scores and
 # many names of every kind, and a filter that only three contestants meet, asked again and
 # again.  Six million contestants make the parse-only reference take 0.3 s or more.
-SOLVERS = ["select1", "select2", "select3"]
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from manifest import FAMILIES  # noqa: E402
+
+SOLVERS = FAMILIES["select"].builds
 
 CASES = [
     {

@@ -13,19 +13,18 @@ Run a script alone as `python3 tests/test_x.py [Class.method ...] [--without Cla
 It exits with status 77 (skipped, for ctest) when every test it ran skipped itself.
 """
 import difflib
-import glob
 import os
 import subprocess
 import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from manifest import FAMILIES, BUILDS as SOLVERS  # noqa: E402  (every solver, by family)
+
 BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))
 # Set when the solvers are built with the sanitizers.
 SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
-# Every solver, one per source file of the six task folders.
-TASKS = ["allocation", "selection", "splitting", "balance", "birthday", "gridcount"]
-SOLVERS = sorted(os.path.basename(p)[:-4] for t in TASKS for p in glob.glob(os.path.join(ROOT, t, "*.cpp")))
 SKIPPED = 77
 __unittest = True  # keeps the harness's own frames out of the tracebacks of failures
 

@@ -7,7 +7,7 @@ import unittest
 
 import harness
 
-BUILDS = ["allocate1", "allocate2", "allocate3", "allocate4"]
+BUILDS = harness.FAMILIES["allocate"].builds
 
 # Two stores, items bread milk salt; store 1 holds 0 3 1, store 2 holds 2 1 1; eight requests.
 EXAMPLE = "2 3\nbread milk salt\n0 3 1\n2 1 1\n8\n1 bread\n1 bread\n2 bread\n2 bread\n2 salt\n2 salt\n1 salt\n2 tea\n"

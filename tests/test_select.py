@@ -12,7 +12,7 @@ import harness
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
 
-PROGS = ("select1", "select2", "select3")
+PROGS = harness.FAMILIES["select"].builds
 CHUNK = 1 << 20  # the input layer's first read
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
 

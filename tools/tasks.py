@@ -8,6 +8,7 @@ tells two builds apart on a variant is a difference of their rules, never of how
 input. Each variant is smaller by a well-founded measure (fewer tokens, else a number nearer its
 floor, else a shorter or lower word), so shrinking always ends.
 """
+import manifest
 
 
 def toward(v, floor):
@@ -60,10 +61,17 @@ def replaced(inst, path, value):
 
 
 class Task:
-    """What every task provides: builds, parse, text, generate, and for the shrinker drops (smaller
-    lists), numbers [(role, path, floor)] and words [(role, path)]."""
+    """What every task provides: parse, text, generate, and for the shrinker drops (smaller lists),
+    numbers [(role, path, floor)] and words [(role, path)]. Its builds are the manifest's."""
     name = ""
-    builds = []
+
+    @property
+    def builds(self):
+        return manifest.FAMILIES[self.name].builds
+
+    @property
+    def reference(self):
+        return manifest.FAMILIES[self.name].reference
 
     def drops(self, inst):
         return iter(())
@@ -105,7 +113,6 @@ class Allocate(Task):
     place (they then name another column or none). q of 0 or less is kept as "quiet" while there
     are no requests."""
     name = "allocate"
-    builds = ["allocate1", "allocate2", "allocate3", "allocate4"]
 
     def parse(self, text):
         t = text.split()
@@ -159,7 +166,6 @@ class Allocate(Task):
 class Select(Task):
     """n, n contestants "id word eligibility_a eligibility_b score", q, q olympiad names."""
     name = "select"
-    builds = ["select1", "select2", "select3"]
     olympiads = ["IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI"]
     fields = ["id", "word", "a", "b", "score"]
 
@@ -201,7 +207,6 @@ class Select(Task):
 class Split(Task):
     """n k, then n lengths; n and k stay 1 or more."""
     name = "split"
-    builds = ["split"]
 
     def parse(self, text):
         t = [int(v) for v in text.split()]
@@ -225,8 +230,8 @@ class Split(Task):
 class Fixed(Task):
     """A fixed group of integers; none can be dropped, each is lowered toward 0."""
 
-    def __init__(self, name, builds, roles, spread):
-        self.name, self.builds, self.roles, self.spread = name, builds, roles, spread
+    def __init__(self, name, roles, spread):
+        self.name, self.roles, self.spread = name, roles, spread
 
     def parse(self, text):
         return {"values": [int(v) for v in text.split()[:len(self.roles)]]}
@@ -250,12 +255,13 @@ TASKS = {task.name: task for task in [
     Select(),
     Split(),
     # Weights, then the side marks (1 or anything else).
-    Fixed("balance", ["balance1", "balance2"], ["weight"] * 4 + ["mark"] * 4,
+    Fixed("balance", ["weight"] * 4 + ["mark"] * 4,
           lambda rng, size: small(rng, size) + [2, -1]),
-    Fixed("birthday", ["birthday1", "birthday2", "birthday3"], ["x"] * 4, small),
-    Fixed("gridcount", ["gridcount"], ["x"] * 2, small),
+    Fixed("birthday", ["x"] * 4, small),
+    Fixed("gridcount", ["x"] * 2, small),
 ]}
 
 
 def task_of(build):
-    return next((task for task in TASKS.values() if build in task.builds), None)
+    family = manifest.family_of(build)
+    return family and TASKS[family.name]
