@@ -16,9 +16,9 @@ class Shrunk:
         self.inst, self.steps, self.minimal = inst, steps, minimal
 
 
-def shrink(task, inst, shows, deadline=None):
+def shrink(task, inst, shows, deadline=None, stepped=lambda steps, inst: None):
     """The smallest input reached from inst on which shows(text) holds; minimal is False when the
-    deadline (a time.monotonic() value) came first."""
+    deadline (a time.monotonic() value) came first. stepped(steps, inst) is told of each step."""
     verdict = {}
     steps = 0
     while True:
@@ -30,6 +30,7 @@ def shrink(task, inst, shows, deadline=None):
                 verdict[text] = shows(text)
             if verdict[text]:
                 inst, steps = variant, steps + 1
+                stepped(steps, inst)
                 break
         else:
             return Shrunk(inst, steps, True)
