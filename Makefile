@@ -41,9 +41,13 @@ bench: build
 
 # `make compare FAMILY=allocate INPUT=examples/allocate1.in`: what every build of a family answers.
 # `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.
-.PHONY: compare separate
+# `make verdicts`: every build on every stored test, and whether the tests tell them apart.
+.PHONY: compare separate verdicts
 compare: build
 	@tools/compare $(FAMILY) $(INPUT)
+
+verdicts: build
+	@tools/verdicts $(FAMILIES)
 
 separate: build
 	@tools/separate $(A) $(B) $(if $(OUT),-o $(OUT))
