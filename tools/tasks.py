@@ -20,6 +20,12 @@ def toward(v, floor):
     return list(dict.fromkeys(w for w in (floor, half, step) if w != v))
 
 
+def word(j):
+    """The j-th of the words a, b, ..., y, ba, bb, ... (j from 0); "z" stays free for a name that
+    is not listed."""
+    return (word(j // 25) if j >= 25 else "") + "abcdefghijklmnopqrstuvwxy"[j % 25]
+
+
 def word_key(w):
     return len(w), w
 
@@ -62,8 +68,12 @@ def replaced(inst, path, value):
 
 class Task:
     """What every task provides: parse, text, generate, and for the shrinker drops (smaller lists),
-    numbers [(role, path, floor)] and words [(role, path)]. Its builds are the manifest's."""
+    numbers [(role, path, floor)] and words [(role, path)]. Its builds are the manifest's.
+
+    generate(rng, size, **options) draws an input whose parts grow with size; options (those in
+    the task's `options`: name -> (type, least value, help)) fix parts of it instead."""
     name = ""
+    options = {}
 
     @property
     def builds(self):
@@ -113,6 +123,9 @@ class Allocate(Task):
     place (they then name another column or none). q of 0 or less is kept as "quiet" while there
     are no requests."""
     name = "allocate"
+    options = {"stores": (int, 1, "the number of stores n"), "items": (int, 1, "the number of items m"),
+               "requests": (int, 0, "the number of requests q"),
+               "zeros": (float, 0, "the share of counts that are 0, from 0 to 1")}
 
     def parse(self, text):
         t = text.split()
@@ -130,15 +143,15 @@ class Allocate(Task):
         return (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(" ".join(map(str, r)) + "\n" for r in rows)
                 + f"{q}\n" + "".join(f"{k} {w}\n" for k, w in requests))
 
-    def generate(self, rng, size):
-        n, m = rng.randint(1, size), rng.randint(1, size)
+    def generate(self, rng, size, stores=None, items=None, requests=None, zeros=2 / 7):
+        n, m = stores or rng.randint(1, size), items or rng.randint(1, size)
         # Mostly distinct names, sometimes a repeated one; now and then a request for an unlisted name.
         names = []
         for j in range(m):
-            names.append(rng.choice(names) if names and rng.random() < 0.2 else "abcdefghijkl"[j])
-        rows = [[rng.choice([-1, 0, 0, 1, 1, 2, size]) for _ in range(m)] for _ in range(n)]
-        requests = [[rng.randint(1, n), rng.choice(names) if rng.random() < 0.9 else "z"]
-                    for _ in range(rng.randint(0, 2 * size))]
+            names.append(rng.choice(names) if names and rng.random() < 0.2 else word(j))
+        rows = [[0 if rng.random() < zeros else rng.choice([-1, 1, 1, 2, size]) for _ in range(m)] for _ in range(n)]
+        q = rng.randint(0, 2 * size) if requests is None else requests
+        requests = [[rng.randint(1, n), rng.choice(names) if rng.random() < 0.9 else "z"] for _ in range(q)]
         return {"names": names, "rows": rows, "requests": requests, "quiet": 0}
 
     def drops(self, inst):
@@ -166,6 +179,7 @@ class Allocate(Task):
 class Select(Task):
     """n, n contestants "id word eligibility_a eligibility_b score", q, q olympiad names."""
     name = "select"
+    options = {"contestants": (int, 0, "the number of contestants n"), "names": (int, 1, "the number of names q")}
     olympiads = ["IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI"]
     fields = ["id", "word", "a", "b", "score"]
 
@@ -182,10 +196,11 @@ class Select(Task):
         return (f"{len(people)}\n" + "".join(" ".join(map(str, p)) + "\n" for p in people)
                 + f"{len(names) or inst['quiet']}\n" + "".join(w + "\n" for w in names))
 
-    def generate(self, rng, size):
+    def generate(self, rng, size, contestants=None, names=None):
+        n = rng.randint(0, 2 * size) if contestants is None else contestants
         people = [[rng.randint(0, size), rng.choice(["male", "a"]), rng.randint(8, 11), rng.randint(14, 16),
-                   rng.randint(0, size)] for _ in range(rng.randint(0, 2 * size))]
-        names = [rng.choice(self.olympiads + ["a"]) for _ in range(rng.randint(1, 3))]
+                   rng.randint(0, size)] for _ in range(n)]
+        names = [rng.choice(self.olympiads + ["a"]) for _ in range(names or rng.randint(1, 3))]
         return {"people": people, "names": names, "quiet": 0}
 
     def drops(self, inst):
@@ -207,6 +222,7 @@ class Select(Task):
 class Split(Task):
     """n k, then n lengths; n and k stay 1 or more."""
     name = "split"
+    options = {"lengths": (int, 1, "the number of lengths n"), "k": (int, 1, "the pick k")}
 
     def parse(self, text):
         t = [int(v) for v in text.split()]
@@ -215,9 +231,9 @@ class Split(Task):
     def text(self, inst):
         return f"{len(inst['lengths'])} {inst['k']}\n" + " ".join(map(str, inst["lengths"])) + "\n"
 
-    def generate(self, rng, size):
-        lengths = [rng.randint(-size, 4 * size) for _ in range(rng.randint(1, size))]
-        return {"k": rng.randint(1, max(1, sum(lengths)) + len(lengths) + 2), "lengths": lengths}
+    def generate(self, rng, size, lengths=None, k=None):
+        lengths = [rng.randint(-size, 4 * size) for _ in range(lengths or rng.randint(1, size))]
+        return {"k": k or rng.randint(1, max(1, sum(lengths)) + len(lengths) + 2), "lengths": lengths}
 
     def drops(self, inst):
         for fewer in without_runs(inst["lengths"], keep=1):
