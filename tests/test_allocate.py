@@ -1,6 +1,5 @@
 import os
 import random
-import resource
 import subprocess
 import time
 import unittest
@@ -208,10 +207,8 @@ def no_stock(names, asked):
 
 def run_limited(prog, text, limit):
     """(status, stdout, stderr) of a run within `limit` bytes of address space."""
-    def cap():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     p = subprocess.run([os.path.join(harness.BIN, prog)], input=text.encode(), capture_output=True, timeout=60,
-                       preexec_fn=cap)
+                       preexec_fn=harness.address_space(limit))
     return p.returncode, p.stdout, p.stderr
 
 

@@ -8,7 +8,6 @@ pin what the layer writes (place, range, quoted token) and not each solver's wor
 import os
 import random
 import re
-import resource
 import subprocess
 import tempfile
 import unittest
@@ -38,7 +37,7 @@ def run(prog, stdin, env=None, from_file=False, preexec_fn=None):
 
 
 def memory_limited(megabytes):
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return harness.address_space(megabytes << 20)
 
 
 class Layer(harness.SolverTest):

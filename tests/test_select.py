@@ -1,6 +1,5 @@
 import os
 import random
-import resource
 import selectors
 import subprocess
 import sys
@@ -192,7 +191,7 @@ def read_for(f, size, seconds):
 
 
 def limited(megabytes):
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return harness.address_space(megabytes << 20)
 
 
 class Select(harness.SolverTest):
