@@ -1,6 +1,7 @@
 """Running builds as processes, measured, and showing what they wrote and where two answers
 first differ; a progress line for the long runs; an interrupted tool ends its child and leaves
 no file behind (a run's input and outputs are files without a name)."""
+import contextlib
 import difflib
 import itertools
 import os
@@ -65,23 +66,35 @@ def read(path):
 
 
 def run(program, data, timeout=60):
-    """Runs program on data and waits at most timeout seconds; the child is killed when the time
-    runs out or the tool is interrupted."""
-    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        stdin.write(data)
-        stdin.seek(0)
-        start = time.monotonic()
-        p = subprocess.Popen([os.path.abspath(program)], stdin=stdin, stdout=out, stderr=err)
+    return run_together([program], data, timeout)[0]
+
+
+def run_together(programs, data, timeout=60):
+    """Runs every program on data at once and waits at most timeout seconds for each; a child is
+    killed when its time runs out or the tool is interrupted."""
+    with contextlib.ExitStack() as files:
+        started, ends = [], []
         try:
-            usage = waited(p, timeout)
+            for program in programs:
+                stdin, out, err = (files.enter_context(tempfile.TemporaryFile()) for _ in range(3))
+                stdin.write(data)
+                stdin.seek(0)
+                p = subprocess.Popen([os.path.abspath(program)], stdin=stdin, stdout=out, stderr=err)
+                started.append((p, out, err, time.monotonic()))
+            for p, _, _, start in started:
+                ends.append((waited(p, max(0, start + timeout - time.monotonic())), time.monotonic() - start))
         finally:
-            if p.returncode is None:
-                p.kill()
-                p.wait()
-        seconds = time.monotonic() - start
-        out.seek(0)
-        err.seek(0)
-        stdout, stderr = out.read(), err.read()
+            for p, *_ in started:
+                if p.returncode is None:
+                    p.kill()
+                    p.wait()
+        return [result(p, out, err, usage, seconds, timeout) for (p, out, err, _), (usage, seconds) in zip(started, ends)]
+
+
+def result(p, out, err, usage, seconds, timeout):
+    out.seek(0)
+    err.seek(0)
+    stdout, stderr = out.read(), err.read()
     if usage is None:
         return Result(stdout, stderr, f"timed out after {timeout:g} s", seconds, 0)
     peak = usage.ru_maxrss * 1024  # kilobytes on Linux

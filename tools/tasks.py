@@ -8,6 +8,8 @@ tells two builds apart on a variant is a difference of their rules, never of how
 input. Each variant is smaller by a well-founded measure (fewer tokens, else a number nearer its
 floor, else a shorter or lower word), so shrinking always ends.
 """
+import itertools
+
 import manifest
 
 
@@ -104,16 +106,23 @@ class Task:
         for _, path in words:
             for w in shorter(get(inst, path)):
                 yield replaced(inst, path, w)
+        values = {}  # the values of each role, nearest the floor first
+        for role, path, floor in numbers:
+            values.setdefault((role, floor), set()).add(get(inst, path))
+        values = {key: sorted(vs, key=lambda u, floor=key[1]: (abs(u - floor), u)) for key, vs in values.items()}
         for role, path, floor in numbers:
             v = get(inst, path)
-            same = sorted({get(inst, p) for r, p, _ in numbers if r == role}, key=lambda u: (abs(u - floor), u))
-            for u in same:
-                if abs(u - floor) < abs(v - floor) and u not in toward(v, floor):
+            for u in itertools.takewhile(lambda u: abs(u - floor) < abs(v - floor), values[role, floor]):
+                if u not in toward(v, floor):
                     yield replaced(inst, path, u)
+        names = {}
+        for role, path in words:
+            names.setdefault(role, set()).add(get(inst, path))
+        names = {role: sorted(ws, key=word_key) for role, ws in names.items()}
         for role, path in words:
             w = get(inst, path)
-            for u in sorted({get(inst, p) for r, p in words if r == role}, key=word_key):
-                if word_key(u) < word_key(w) and u not in shorter(w):
+            for u in itertools.takewhile(lambda u: word_key(u) < word_key(w), names[role]):
+                if u not in shorter(w):
                     yield replaced(inst, path, u)
 
 
