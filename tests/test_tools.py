@@ -214,7 +214,7 @@ class Verdicts(harness.SolverTest):
         out, err, rc = tool("verdicts")
         self.assertEqual((err, rc), ("", 0))
         for family in FAMILIES.values():
-            self.assertIn(f"{family.reference}: the reference, gives the stored answers on ", out)
+            self.assertIn(f"{family.reference}: the reference; gives the stored answers on ", out)
             for build in family.differs:
                 self.assertRegex(out, f"\n{build}: told apart from {family.reference} by [1-9]\\d* of \\d+ tests\n")
 
@@ -233,7 +233,7 @@ class Verdicts(harness.SolverTest):
             out, err, rc = tool("verdicts", "balance", "--tests", tests)
             self.assertEqual((err, rc), ("", 0))
             self.assertRegex(out, "a.in +=  +≠ 1:1 4→-1\n")
-            self.assertIn("balance1: the reference, gives the stored answers on 2 tests\n"
+            self.assertIn("balance1: the reference; gives the stored answers on 2 tests\n"
                           "balance2: told apart from balance1 by 2 of 3 tests\n", out)
             report = json.loads(tool("verdicts", "balance", "--tests", tests, "--json")[0])
             cells = [{b: c["cell"] for b, c in t["cells"].items()} for t in report["families"][0]["tests"]]
@@ -253,13 +253,13 @@ class Verdicts(harness.SolverTest):
             copied_builds(bins, balance1="balance2")
             out, err, rc = tool("verdicts", "balance", "--tests", tests, bin=bins)
             self.assertEqual(rc, 1)
-            self.assertIn(f"balance1: the reference, does not give 1 of its 2 stored answers, on {tests}/a.in\n", out)
+            self.assertIn(f"balance1: the reference; does not give 1 of its 2 stored answers, on {tests}/a.in\n", out)
             # A crash and a time-out are cells of their own.
             fake_builds(bins, {"balance1": "kill -SEGV $$", "balance2": "sleep 5"})
             out, err, rc = tool("verdicts", "balance", "--tests", tests, "--timeout", "0.3", bin=bins)
             self.assertEqual(rc, 1)
             self.assertRegex(out, "c.in +SIGSEGV +time-out\n")
-            self.assertIn("balance1: the reference, ends abnormally on 3 of 3 tests", out)
+            self.assertRegex(out, "balance1: the reference; does not give 2 of .+; ends abnormally on 3 of 3 tests\n")
 
     def test_usage_errors(self):
         for args, message in [(("nothing",), "unknown family 'nothing'"),
