@@ -49,8 +49,9 @@ def copied_builds(directory, **standing_in):
 
 
 def big_input(directory):
-    """A several-thousand-token allocation input on which allocate1 and allocate3 differ."""
-    out, err, rc = tool("generate", "allocate", "--seed", "5", "--stores", "30", "--items", "40", "--requests", "2000")
+    """An allocation input of 1728 tokens on which allocate1 and allocate3 differ (small enough to
+    shrink in seconds under the sanitizers too)."""
+    out, err, rc = tool("generate", "allocate", "--seed", "5", "--stores", "20", "--items", "25", "--requests", "600")
     path = os.path.join(directory, "big.in")
     with open(path, "w") as f:
         f.write(out)
@@ -150,9 +151,9 @@ class Separate(harness.SolverTest):
         with tempfile.TemporaryDirectory() as d:
             big = big_input(d)
             small = os.path.join(d, "small.in")
-            out, err, rc = tool("separate", "allocate1", "allocate3", "--from", big, "-o", small)
+            out, err, rc = tool("separate", "allocate1", "allocate3", "--from", big, "-o", small, "--seconds", "100")
             self.assertEqual((err, rc), ("", 0))
-            self.assertRegex(out, f"^allocate1 and allocate3 differ on this input of \\d+ tokens \\({big}, 5243 tokens")
+            self.assertRegex(out, f"^allocate1 and allocate3 differ on this input of \\d+ tokens \\({big}, 1728 tokens, .+\\):\n")
             with open(small) as f:
                 text = f.read()
         allocate = TASKS["allocate"]
