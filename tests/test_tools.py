@@ -9,6 +9,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 import harness
 
@@ -179,6 +180,21 @@ class Separate(harness.SolverTest):
             # Its task is the other build's: the same binary against a build of its own task differs nowhere.
             _, err, rc = tool("separate", mine, "allocate3", "--seconds", "1")
             self.assertEqual(rc, 1)
+
+    def test_a_stop_ends_the_running_build(self):
+        with tempfile.TemporaryDirectory() as d:
+            pid_file = os.path.join(d, "pid")
+            fake_builds(d, {"stuck": f'echo $$ > "{pid_file}"; exec sleep 60'})
+            p = subprocess.Popen([sys.executable, os.path.join(TOOLS, "separate"), "balance1", os.path.join(d, "stuck")],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            while not os.path.exists(pid_file) or not open(pid_file).read().strip():
+                time.sleep(0.01)
+            p.terminate()
+            self.assertEqual(p.wait(timeout=10), 128 + 15)
+            p.stdout.close()
+            p.stderr.close()
+            with self.assertRaises(ProcessLookupError):
+                os.kill(int(open(pid_file).read()), 0)
 
     def test_usage_errors(self):
         for args, message in [(("allocate1", "allocate9"), "unknown build 'allocate9'; the builds are allocate1, "),
