@@ -52,9 +52,13 @@ bench: build
 # `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.
 # Builds that differ, or a search that finds nothing (the tools' status 1), are results that the
 # tools print, not failures of make; a usage error (status 2) is one.
-.PHONY: compare separate
+# `make verdicts`: every build on every stored test, and whether the tests tell them apart.
+.PHONY: compare separate verdicts
 compare: build
 	@tools/compare $(FAMILY) $(INPUT) || [ $$? -eq 1 ]
+
+verdicts: build
+	@tools/verdicts $(FAMILIES)
 
 separate: build
 	@tools/separate $(A) $(B) $(if $(OUT),-o $(OUT)) || [ $$? -eq 1 ]

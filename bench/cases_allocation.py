@@ -8,7 +8,13 @@
 #     follow the distinct names and not the columns (the tables are 534 MiB);
 # (e) many distinct names: short ones with no requests, where building the index is all the work,
 #     and 9-byte ones with requests for them.
-ALLOCATE = ["allocate1", "allocate2", "allocate3", "allocate4"]
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from manifest import FAMILIES  # noqa: E402
+
+ALLOCATE = FAMILIES["allocate"].builds
 
 CASES = [
     {

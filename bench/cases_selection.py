@@ -2,7 +2,13 @@
 # many names of every kind, and a filter that only three contestants meet, asked again and
 # again; each within 0.75 of the parse-only reference's processor time.  Six million
 # contestants make the reference take 0.3 s or more.
-SOLVERS = ["select1", "select2", "select3"]
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from manifest import FAMILIES  # noqa: E402
+
+SOLVERS = FAMILIES["select"].builds
 
 CASES = [
     {

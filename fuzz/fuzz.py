@@ -28,9 +28,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "build", "fuzz")
 SHIM = os.path.join(WORK, "shortread.so")  # cuts reads of standard input short (shortread.c)
-# Every solver that reads input; birthday2 and birthday3 read nothing.
-SOLVERS = ["allocate1", "allocate2", "allocate3", "allocate4", "select1", "select2", "select3",
-           "split", "balance1", "balance2", "birthday1", "gridcount"]
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from manifest import READERS as SOLVERS, family_of  # noqa: E402  (every solver that reads input)
+
 SANITIZE = "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # Seeds beyond this size only slow the fuzzer down; the mutations find the large inputs.
 MAX_SEED = 16 * 1024
@@ -40,7 +40,7 @@ EDGE_TOKENS = [b"0", b"-1", b"1", b"+0", b"-0", b"2147483647", b"-2147483648", b
 
 
 def family(solver):
-    return solver.rstrip("0123456789")
+    return family_of(solver).name
 
 
 def table_inputs(module):

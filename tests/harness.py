@@ -5,29 +5,33 @@ The solvers are found in $SOLVER_BIN (set by ctest). A case table is a list of
 (input, message, stdout) triples: the run must end with status 1, the given stdout (empty by
 default) and exactly the one line "PROGRAM: MESSAGE" on stderr.
 
-A failure names the test, the program and the row of its table (counted from 0), shows the
-input, and labels what was expected and what was found; outputs of more than one line come as
-a line diff, with trailing blanks shown as "·" and line ends as "⏎".
+A failure names the test, the program and the row of its table by its input, and labels what
+was expected and what was found; outputs of more than one line come as a line diff, with
+trailing blanks shown as "·" and line ends as "⏎". A table shows its first few failing rows in
+full and names the others; a run shows its first few failures in full and lists the others one
+line each, so that a wrong binary reads as a page and not as thousands of lines.
 
 Run a script alone as `python3 tests/test_x.py [Class.method ...] [--without Class.method ...]`.
 It exits with status 77 (skipped, for ctest) when every test it ran skipped itself.
 """
 import difflib
-import glob
 import os
+import resource
 import subprocess
 import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from manifest import FAMILIES, BUILDS as SOLVERS  # noqa: E402  (every solver, by family)
+
 BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))
 # Set when the solvers are built with the sanitizers.
 SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
-# Every solver, one per source file of the six task folders.
-TASKS = ["allocation", "selection", "splitting", "balance", "birthday", "gridcount"]
-SOLVERS = sorted(os.path.basename(p)[:-4] for t in TASKS for p in glob.glob(os.path.join(ROOT, t, "*.cpp")))
 SKIPPED = 77
 __unittest = True  # keeps the harness's own frames out of the tracebacks of failures
+SHOWN = 3  # failures shown in full, of one table and of one run; the others are named
+LISTED = 20  # failures of a run named one line each after those
 
 
 def data(text):
@@ -38,6 +42,17 @@ def run(prog, stdin=b"", timeout=60):
     """Runs one solver on the given input; returns (stdout, stderr, status)."""
     p = subprocess.run([os.path.join(BIN, prog)], input=data(stdin), capture_output=True, timeout=timeout)
     return p.stdout, p.stderr, p.returncode
+
+
+def address_space(limit):
+    """A preexec_fn for subprocess: the run may reserve at most limit bytes of address space."""
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def case_label(stdin, most=60):
+    """A row of a table named by its input, on one line."""
+    shown = " ".join(visible(stdin, most))
+    return shown if len(shown) <= most else shown[:most - 1] + "…"
 
 
 def visible(text, most=2000):
@@ -95,19 +110,30 @@ class SolverTest(unittest.TestCase):
         """Stdout of a run that must succeed quietly."""
         return self.check_run(prog, stdin, 0, None, b"", timeout)
 
+    def check_table(self, prog, rows, check):
+        """check(row) for every row, then one failure that shows the first few failing rows in
+        full and names the others by their input."""
+        failed = []
+        for row in rows:
+            try:
+                check(*row)
+            except self.failureException as e:
+                failed.append((row[0], str(e)))
+        if failed:
+            rest = [f"  {case_label(stdin)}" for stdin, _ in failed[SHOWN:]]
+            self.fail(f"{len(failed)} of {len(rows)} rows of the table fail for {prog}\n"
+                      + "\n".join(report for _, report in failed[:SHOWN])
+                      + (f"\nand {len(rest)} more, on the inputs\n" + "\n".join(rest) if rest else ""))
+
     def check_cases(self, prog, cases):
-        for row, (stdin, expected) in enumerate(cases):
-            with self.subTest(f"{prog} row {row}"):
-                self.check_run(prog, stdin, 0, expected, b"")
+        self.check_table(prog, cases, lambda stdin, expected: self.check_run(prog, stdin, 0, expected, b""))
 
     def check_message(self, prog, stdin, message, stdout=b""):
         """A run that ends with status 1, `stdout` and the one line "PROG: MESSAGE"."""
         self.check_run(prog, stdin, 1, stdout, f"{prog}: {message}\n")
 
     def check_messages(self, prog, table):
-        for row, (stdin, message, *stdout) in enumerate(table):
-            with self.subTest(f"{prog} row {row}"):
-                self.check_message(prog, stdin, message, *stdout)
+        self.check_table(prog, table, lambda stdin, message, *stdout: self.check_message(prog, stdin, message, *stdout))
 
 
 # Tokens that no integer reader may take, with the fragment of the message that names them.
@@ -144,6 +170,32 @@ def tests_of(suite):
             yield t
 
 
+class CappedResult(unittest.TextTestResult):
+    """Shows the first few failures in full and lists the others one line each."""
+
+    def printErrors(self):
+        failures = [(kind, test, text) for kind, pairs in (("ERROR", self.errors), ("FAIL", self.failures))
+                    for test, text in pairs]
+        if self.dots or self.showAll:
+            self.stream.writeln()
+            self.stream.flush()
+        for kind, test, text in failures[:SHOWN]:
+            self.stream.writeln(self.separator1)
+            self.stream.writeln(f"{kind}: {self.getDescription(test)}")
+            self.stream.writeln(self.separator2)
+            self.stream.writeln(text)
+        rest = failures[SHOWN:]
+        if rest:
+            self.stream.writeln(self.separator1)
+            self.stream.writeln(f"and {len(rest)} more failures:")
+            for kind, test, _ in rest[:LISTED]:
+                name = test.id().removeprefix("__main__.").replace("\n", "⏎")
+                self.stream.writeln(f"  {kind}: {name if len(name) <= 100 else name[:99] + '…'}")
+            if len(rest) > LISTED:
+                self.stream.writeln(f"  and {len(rest) - LISTED} more")
+        self.stream.flush()
+
+
 def main():
     missing = [s for s in SOLVERS if not os.access(os.path.join(BIN, s), os.X_OK)]
     if missing:
@@ -160,7 +212,7 @@ def main():
     loader = unittest.TestLoader()
     suite = loader.loadTestsFromNames(names, module) if names else loader.loadTestsFromModule(module)
     chosen = unittest.TestSuite(t for t in tests_of(suite) if not any(t.id().endswith("." + w) for w in without))
-    result = unittest.TextTestRunner(verbosity=1).run(chosen)
+    result = unittest.TextTestRunner(verbosity=1, resultclass=CappedResult).run(chosen)
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0)

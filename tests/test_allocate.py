@@ -1,13 +1,12 @@
 import os
 import random
-import resource
 import subprocess
 import time
 import unittest
 
 import harness
 
-BUILDS = ["allocate1", "allocate2", "allocate3", "allocate4"]
+BUILDS = harness.FAMILIES["allocate"].builds
 
 # Two stores, items bread milk salt; store 1 holds 0 3 1, store 2 holds 2 1 1; eight requests.
 EXAMPLE = "2 3\nbread milk salt\n0 3 1\n2 1 1\n8\n1 bread\n1 bread\n2 bread\n2 bread\n2 salt\n2 salt\n1 salt\n2 tea\n"
@@ -208,10 +207,8 @@ def no_stock(names, asked):
 
 def run_limited(prog, text, limit):
     """(status, stdout, stderr) of a run within `limit` bytes of address space."""
-    def cap():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     p = subprocess.run([os.path.join(harness.BIN, prog)], input=text.encode(), capture_output=True, timeout=60,
-                       preexec_fn=cap)
+                       preexec_fn=harness.address_space(limit))
     return p.returncode, p.stdout, p.stderr
 
 

@@ -1,5 +1,4 @@
 import os
-import resource
 import subprocess
 import unittest
 
@@ -79,8 +78,7 @@ class Balance(harness.SolverTest):
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
     def test_balance2_takes_a_token_longer_than_memory(self):
-        def limited():
-            resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
+        limited = harness.address_space(32 << 20)
         text = b"1 2 " + b"7" * (96 << 20) + b" 4"
         p = subprocess.run([os.path.join(harness.BIN, "balance2")], input=text, capture_output=True, timeout=60,
                            preexec_fn=limited)

@@ -11,7 +11,6 @@ pin what the layer writes (place, range, quoted token) and not each solver's wor
 import os
 import random
 import re
-import resource
 import subprocess
 import tempfile
 import unittest
@@ -46,7 +45,7 @@ def run(prog, stdin, from_file=False, preexec_fn=None):
 
 
 def memory_limited(megabytes):
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return harness.address_space(megabytes << 20)
 
 
 class Layer(harness.SolverTest):

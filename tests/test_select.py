@@ -1,6 +1,5 @@
 import os
 import random
-import resource
 import selectors
 import subprocess
 import sys
@@ -13,7 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
 from test_io import CHUNK  # noqa: E402  (the input layer's first read)
 
-PROGS = ("select1", "select2", "select3")
+PROGS = harness.FAMILIES["select"].builds
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
 
 
@@ -199,7 +198,7 @@ def read_for(f, size, seconds):
 
 
 def limited(megabytes):
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return harness.address_space(megabytes << 20)
 
 
 class Select(harness.SolverTest):

@@ -1,7 +1,6 @@
 import heapq
 import os
 import random
-import resource
 import subprocess
 import sys
 import unittest
@@ -217,7 +216,7 @@ class Split(harness.SolverTest):
         # 40 MiB address space, code and buffers included, up to the last positive pick and past it.
         lengths = [(i * 2654435761 * 1000003) % (9 * 10**12) + 1 for i in range(10**6)]
         total = sum(lengths)
-        limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (40 << 20, 40 << 20))
+        limit = harness.address_space(40 << 20)
         for k, expected in ((1, max(lengths)), (total, 1), (total + 1, 0)):
             with self.subTest(k=k):
                 p = subprocess.run([os.path.join(harness.BIN, "split")], input=case(lengths, k).encode(),

@@ -6,9 +6,13 @@ verdict is remembered by its text, so the variants that failed before are not ru
 each step; a run of the builds is the only cost that counts.
 """
 import contextlib
+import itertools
 import time
 
 import tasks
+
+
+ROTATED = 100
 
 
 class Shrunk:
@@ -16,23 +20,37 @@ class Shrunk:
         self.inst, self.steps, self.minimal = inst, steps, minimal
 
 
-def shrink(task, inst, shows, deadline=None):
+def shrink(task, inst, shows, deadline=None, stepped=lambda steps, inst: None):
     """The smallest input reached from inst on which shows(text) holds; minimal is False when the
-    deadline (a time.monotonic() value) came first."""
+    deadline (a time.monotonic() value) came first. stepped(steps, inst) is told of each step.
+
+    On a large input, the variants after a step are tried from the place of the one taken on,
+    around to it again: the variants before it mostly failed just now, and trying them first
+    would cost a full pass per step. On a small one (ROTATED tokens or fewer) every pass starts
+    from the first variant, the largest cut, which reaches smaller inputs."""
     verdict = {}
-    steps = 0
+    steps = at = 0
     while True:
-        for variant in task.variants(inst):
+        for index, variant in rotated(task, inst, at):
             text = task.text(variant)
             if text not in verdict:
                 if deadline is not None and time.monotonic() > deadline:
                     return Shrunk(inst, steps, False)
                 verdict[text] = shows(text)
             if verdict[text]:
+                size, before = len(text.split()), task.tokens(inst)
                 inst, steps = variant, steps + 1
+                at = index if size > ROTATED and size == before else 0
+                stepped(steps, inst)
                 break
         else:
             return Shrunk(inst, steps, True)
+
+
+def rotated(task, inst, at):
+    """The variants of inst with their places, from place at on, then those before it."""
+    yield from itertools.islice(enumerate(task.variants(inst)), at, None)
+    yield from itertools.islice(enumerate(task.variants(inst)), at)
 
 
 def search(task, shows, rng, deadline, tries_per_size=25, largest=12):

@@ -8,6 +8,9 @@ tells two builds apart on a variant is a difference of their rules, never of how
 input. Each variant is smaller by a well-founded measure (fewer tokens, else a number nearer its
 floor, else a shorter or lower word), so shrinking always ends.
 """
+import itertools
+
+import manifest
 
 
 def toward(v, floor):
@@ -17,6 +20,12 @@ def toward(v, floor):
     half = floor + (v - floor) // 2 if v > floor else floor - (floor - v) // 2
     step = v - 1 if v > floor else v + 1
     return list(dict.fromkeys(w for w in (floor, half, step) if w != v))
+
+
+def word(j):
+    """The j-th of the words a, b, ..., y, ba, bb, ... (j from 0); "z" stays free for a name that
+    is not listed."""
+    return (word(j // 25) if j >= 25 else "") + "abcdefghijklmnopqrstuvwxy"[j % 25]
 
 
 def word_key(w):
@@ -60,10 +69,21 @@ def replaced(inst, path, value):
 
 
 class Task:
-    """What every task provides: builds, parse, text, generate, and for the shrinker drops (smaller
-    lists), numbers [(role, path, floor)] and words [(role, path)]."""
+    """What every task provides: parse, text, generate, and for the shrinker drops (smaller lists),
+    numbers [(role, path, floor)] and words [(role, path)]. Its builds are the manifest's.
+
+    generate(rng, size, **options) draws an input whose parts grow with size; options (those in
+    the task's `options`: name -> (type, least value, help)) fix parts of it instead."""
     name = ""
-    builds = []
+    options = {}
+
+    @property
+    def builds(self):
+        return manifest.FAMILIES[self.name].builds
+
+    @property
+    def reference(self):
+        return manifest.FAMILIES[self.name].reference
 
     def drops(self, inst):
         return iter(())
@@ -86,16 +106,23 @@ class Task:
         for _, path in words:
             for w in shorter(get(inst, path)):
                 yield replaced(inst, path, w)
+        values = {}  # the values of each role, nearest the floor first
+        for role, path, floor in numbers:
+            values.setdefault((role, floor), set()).add(get(inst, path))
+        values = {key: sorted(vs, key=lambda u, floor=key[1]: (abs(u - floor), u)) for key, vs in values.items()}
         for role, path, floor in numbers:
             v = get(inst, path)
-            same = sorted({get(inst, p) for r, p, _ in numbers if r == role}, key=lambda u: (abs(u - floor), u))
-            for u in same:
-                if abs(u - floor) < abs(v - floor) and u not in toward(v, floor):
+            for u in itertools.takewhile(lambda u: abs(u - floor) < abs(v - floor), values[role, floor]):
+                if u not in toward(v, floor):
                     yield replaced(inst, path, u)
+        names = {}
+        for role, path in words:
+            names.setdefault(role, set()).add(get(inst, path))
+        names = {role: sorted(ws, key=word_key) for role, ws in names.items()}
         for role, path in words:
             w = get(inst, path)
-            for u in sorted({get(inst, p) for r, p in words if r == role}, key=word_key):
-                if word_key(u) < word_key(w) and u not in shorter(w):
+            for u in itertools.takewhile(lambda u: word_key(u) < word_key(w), names[role]):
+                if u not in shorter(w):
                     yield replaced(inst, path, u)
 
 
@@ -105,7 +132,9 @@ class Allocate(Task):
     place (they then name another column or none). q of 0 or less is kept as "quiet" while there
     are no requests."""
     name = "allocate"
-    builds = ["allocate1", "allocate2", "allocate3", "allocate4"]
+    options = {"stores": (int, 1, "the number of stores n"), "items": (int, 1, "the number of items m"),
+               "requests": (int, 0, "the number of requests q"),
+               "zeros": (float, 0, "the share of counts that are 0, from 0 to 1")}
 
     def parse(self, text):
         t = text.split()
@@ -123,15 +152,15 @@ class Allocate(Task):
         return (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(" ".join(map(str, r)) + "\n" for r in rows)
                 + f"{q}\n" + "".join(f"{k} {w}\n" for k, w in requests))
 
-    def generate(self, rng, size):
-        n, m = rng.randint(1, size), rng.randint(1, size)
+    def generate(self, rng, size, stores=None, items=None, requests=None, zeros=2 / 7):
+        n, m = stores or rng.randint(1, size), items or rng.randint(1, size)
         # Mostly distinct names, sometimes a repeated one; now and then a request for an unlisted name.
         names = []
         for j in range(m):
-            names.append(rng.choice(names) if names and rng.random() < 0.2 else "abcdefghijkl"[j])
-        rows = [[rng.choice([-1, 0, 0, 1, 1, 2, size]) for _ in range(m)] for _ in range(n)]
-        requests = [[rng.randint(1, n), rng.choice(names) if rng.random() < 0.9 else "z"]
-                    for _ in range(rng.randint(0, 2 * size))]
+            names.append(rng.choice(names) if names and rng.random() < 0.2 else word(j))
+        rows = [[0 if rng.random() < zeros else rng.choice([-1, 1, 1, 2, size]) for _ in range(m)] for _ in range(n)]
+        q = rng.randint(0, 2 * size) if requests is None else requests
+        requests = [[rng.randint(1, n), rng.choice(names) if rng.random() < 0.9 else "z"] for _ in range(q)]
         return {"names": names, "rows": rows, "requests": requests, "quiet": 0}
 
     def drops(self, inst):
@@ -159,7 +188,7 @@ class Allocate(Task):
 class Select(Task):
     """n, n contestants "id word eligibility_a eligibility_b score", q, q olympiad names."""
     name = "select"
-    builds = ["select1", "select2", "select3"]
+    options = {"contestants": (int, 0, "the number of contestants n"), "names": (int, 1, "the number of names q")}
     olympiads = ["IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI"]
     fields = ["id", "word", "a", "b", "score"]
 
@@ -176,10 +205,11 @@ class Select(Task):
         return (f"{len(people)}\n" + "".join(" ".join(map(str, p)) + "\n" for p in people)
                 + f"{len(names) or inst['quiet']}\n" + "".join(w + "\n" for w in names))
 
-    def generate(self, rng, size):
+    def generate(self, rng, size, contestants=None, names=None):
+        n = rng.randint(0, 2 * size) if contestants is None else contestants
         people = [[rng.randint(0, size), rng.choice(["male", "a"]), rng.randint(8, 11), rng.randint(14, 16),
-                   rng.randint(0, size)] for _ in range(rng.randint(0, 2 * size))]
-        names = [rng.choice(self.olympiads + ["a"]) for _ in range(rng.randint(1, 3))]
+                   rng.randint(0, size)] for _ in range(n)]
+        names = [rng.choice(self.olympiads + ["a"]) for _ in range(names or rng.randint(1, 3))]
         return {"people": people, "names": names, "quiet": 0}
 
     def drops(self, inst):
@@ -201,7 +231,7 @@ class Select(Task):
 class Split(Task):
     """n k, then n lengths; n and k stay 1 or more."""
     name = "split"
-    builds = ["split"]
+    options = {"lengths": (int, 1, "the number of lengths n"), "k": (int, 1, "the pick k")}
 
     def parse(self, text):
         t = [int(v) for v in text.split()]
@@ -210,9 +240,9 @@ class Split(Task):
     def text(self, inst):
         return f"{len(inst['lengths'])} {inst['k']}\n" + " ".join(map(str, inst["lengths"])) + "\n"
 
-    def generate(self, rng, size):
-        lengths = [rng.randint(-size, 4 * size) for _ in range(rng.randint(1, size))]
-        return {"k": rng.randint(1, max(1, sum(lengths)) + len(lengths) + 2), "lengths": lengths}
+    def generate(self, rng, size, lengths=None, k=None):
+        lengths = [rng.randint(-size, 4 * size) for _ in range(lengths or rng.randint(1, size))]
+        return {"k": k or rng.randint(1, max(1, sum(lengths)) + len(lengths) + 2), "lengths": lengths}
 
     def drops(self, inst):
         for fewer in without_runs(inst["lengths"], keep=1):
@@ -225,8 +255,8 @@ class Split(Task):
 class Fixed(Task):
     """A fixed group of integers; none can be dropped, each is lowered toward 0."""
 
-    def __init__(self, name, builds, roles, spread):
-        self.name, self.builds, self.roles, self.spread = name, builds, roles, spread
+    def __init__(self, name, roles, spread):
+        self.name, self.roles, self.spread = name, roles, spread
 
     def parse(self, text):
         return {"values": [int(v) for v in text.split()[:len(self.roles)]]}
@@ -250,12 +280,13 @@ TASKS = {task.name: task for task in [
     Select(),
     Split(),
     # Weights, then the side marks (1 or anything else).
-    Fixed("balance", ["balance1", "balance2"], ["weight"] * 4 + ["mark"] * 4,
+    Fixed("balance", ["weight"] * 4 + ["mark"] * 4,
           lambda rng, size: small(rng, size) + [2, -1]),
-    Fixed("birthday", ["birthday1", "birthday2", "birthday3"], ["x"] * 4, small),
-    Fixed("gridcount", ["gridcount"], ["x"] * 2, small),
+    Fixed("birthday", ["x"] * 4, small),
+    Fixed("gridcount", ["x"] * 2, small),
 ]}
 
 
 def task_of(build):
-    return next((task for task in TASKS.values() if build in task.builds), None)
+    family = manifest.family_of(build)
+    return family and TASKS[family.name]
