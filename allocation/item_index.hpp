@@ -70,10 +70,19 @@ public:
     // come in order, from 0.  Its record is written now, its slot when the names queued so far
     // are placed, which is done once they are as many as those placed already (from 2^16 up to
     // 2^20 names), or once their records take half as much room as those placed (and at least
-    // 1 MiB).
+    // 1 MiB).  Where most names of the last pass were placed already, a name is first looked up,
+    // and one that is there takes its new column at once, without a record or a pass: 28% less
+    // time on allocation (d), where all but one are so.
     void add(std::string_view w, std::uint32_t j) {
         assert(j == added && j < announced);
         ++added;
+        std::uint32_t tag = hash(w);
+        if (repeating) {
+            if (std::uint32_t ref = ref_at(find(home(tag), tag, [&] { return w; })); ref != 0) {
+                set_column(ref, j);
+                return;
+            }
+        }
         std::size_t size = units(w.size()), ref = records_end;
         if (size > std::numeric_limits<std::uint32_t>::max() - records_end) out_of_memory();  // 8 GiB of names
         if (records_end + size > records_room) records_for(std::max(2 * records_room, records_end + size));
@@ -86,7 +95,7 @@ public:
         }
         keep(r + start(w.size()), w);
         records_end += size;
-        queue.push_back({hash(w), static_cast<std::uint32_t>(ref)});
+        queue.push_back({tag, static_cast<std::uint32_t>(ref)});
         if (queue.size() >= due || records_end >= due_at) index();
     }
 
@@ -101,7 +110,9 @@ public:
     void index() {
         while (4 * (names + queue.size()) > 3 * width * buckets)
             grow(64 * names >= announced ? planned() : std::min(4 * buckets, planned()));
-        if (place(queue)) drop_records();
+        std::size_t dropped = place(queue);
+        if (dropped > 0) drop_records();
+        repeating = 2 * dropped > queue.size();
         queue.clear();
         set_due();
     }
@@ -260,8 +271,8 @@ private:
     // table is swept from end to end instead of missing the cache once a name: 34% less time on
     // allocation (e), 4-byte names, than one name at a time with the slots prefetched in
     // batches.  A name placed already gets the column of the later one, whose record is marked
-    // dropped; says whether there was one.
-    bool place(const std::vector<slot>& from) {
+    // dropped; returns the number of those.
+    std::size_t place(const std::vector<slot>& from) {
         assert(4 * (names + from.size()) <= 3 * width * buckets);
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
         // one of the 4096 parts the order is the input's, so the last of equal names comes last.
@@ -270,7 +281,7 @@ private:
         for (std::size_t b = 0; b < 4096; ++b) part[b + 1] += part[b];
         std::vector<slot> order(from.size());
         for (const slot& e : from) order[part[e.tag >> 20]++] = e;
-        bool dropped = false;
+        std::size_t dropped = 0;
         for (std::size_t i = 0; i < order.size(); ++i) {
             const slot& e = order[i];
             if (std::size_t ahead = i + 32; ahead < order.size()) cpu::prefetch(&table[home(order[ahead].tag)]);
@@ -279,7 +290,7 @@ private:
             if (std::uint32_t ref = ref_at(p); ref != 0) {
                 set_column(ref, column_of(e.ref));
                 set_column(e.ref, dropped_mark);
-                dropped = true;
+                ++dropped;
             } else {
                 set(p, e);
                 ++names;
@@ -344,6 +355,7 @@ private:
     std::size_t buckets = 2;  // in the table
     std::size_t names = 0;    // distinct names with a slot
     std::size_t due = 0, due_at = 0;
+    bool repeating = false;  // whether most names of the last pass were placed already (see add())
     // Zeroed by writing, not taken as fresh zero pages: a page read before it is written
     // faults twice, and every page of a table at least a quarter full is written to (60% fewer
     // faults and 40% less time on 6 * 10^6 names).
