@@ -59,7 +59,8 @@ public:
     // Room for `count` values, all zero; the values held before go.  From std::calloc, whose
     // large blocks are fresh pages that read as zero without being written, so that a table of
     // which only a part is ever written takes memory for that part alone: against allocate_large
-    // and zeroing, 0.13 s and 267 MiB less on the unmet table of allocation (d).
+    // and zeroing, the same time within noise and 302 MiB less peak memory for allocate1 on
+    // allocation (d), whose unmet table and first holders are never written.
     void zeroed(std::size_t count) {
         std::size_t bytes = bytes_of(count);
         release();
