@@ -356,9 +356,7 @@ private:
     std::size_t names = 0;    // distinct names with a slot
     std::size_t due = 0, due_at = 0;
     bool repeating = false;  // whether most names of the last pass were placed already (see add())
-    // Zeroed by writing, not taken as fresh zero pages: a page read before it is written
-    // faults twice, and every page of a table at least a quarter full is written to (60% fewer
-    // faults and 40% less time on 6 * 10^6 names).
+    // Filled with empty buckets by writing, as a block that grows holds no defined values.
     block<bucket> table;
     block<char> records;
     std::size_t records_end = 1, records_room = 0;  // in units

@@ -15,7 +15,7 @@
 // does, the old one is held beside it: for a moment, the stock table takes up to 4*n*m bytes
 // more (before the unmet table exists), the records up to B + 6*D more.  So 7 * 10^7 columns of
 // one name, allocation (d), peak at 8*n*m bytes and a few MiB, and one name of 4 MiB asked for
-// many times takes 8 MiB and the buffers.
+// many times takes a few times its size (its record, the input buffer and a batch's copy).
 #pragma once
 
 #include <algorithm>
@@ -252,14 +252,16 @@ private:
 
 // Requests go in batches of this many: on a large table or index nearly every one misses the
 // cache, on its slot, its name's record and its cell, and a batch lets those misses overlap
-// (on allocation (a), 3.0 times the parse-only time instead of 7.2 times one by one).
+// (on allocation (a) with a fifth of its requests, 3.0 times the parse-only time instead of 7.2
+// times one by one).
 constexpr std::size_t batch = 64;
 
 // The words of a batch until it is looked up: views into the input buffer, and copies in a stash
 // of their own for those that were there when it moved (which it does only when reading reaches
 // its end), so that reading on never overwrites them.  A batch ends once its words pass
 // `budget` bytes, and a stash grown by one long word is given back afterwards.  Against copying
-// every word: 4% fewer instructions on allocation (c), 1% to 5% less time on (a).
+// every word: 4% fewer instructions on allocation (c) with a tenth of its requests, 1% to 5%
+// less time on (a).
 class batch_words {
 public:
     static constexpr std::size_t budget = 16 << 10;
@@ -311,7 +313,7 @@ private:
 // the next) and looks their names up in three loops, so that the misses of a batch overlap; then
 // hint(r, c) fetches into the cache the cells that serving will likely touch, for the whole
 // batch, and serve() serves it in order.  Against hinting each request just before serving it:
-// 9% less time on allocation (c).
+// 9% less time on allocation (c) with a tenth of its requests.
 template <class Hint, class Serve>
 void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
     assert(per >= 1 && per <= batch);
