@@ -27,24 +27,24 @@ constexpr bool holds(std::int32_t count) { return count > 0; }
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, SOLVERS_PROGRAM, usage);
-    stock::shop t(io);
-    stock::holders<holds> held(t);
-    std::int64_t q = t.requests(io);
-    t.serve(
+    stock::shop shop(io);
+    stock::holders<holds> held(shop);
+    std::int64_t q = shop.requests(io);
+    shop.serve(
         io, q, stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            __builtin_prefetch(j < t.m ? &t.count(r, j) : &t.unmet[r * t.m + c]);
+            stock::prefetch(j < shop.m ? &shop.count(r, j) : &shop.unmet[r * shop.m + c]);
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             std::uint32_t j = held.from(c);
-            if (j == t.m) {
-                t.unserved(r, c);
-            } else if (holds(t.count(r, j))) {
+            if (j == shop.m) {
+                shop.unserved(r, c);
+            } else if (holds(shop.count(r, j))) {
                 held.take(r, j);
             } else {
                 held.take(held.first_of(j), j);
             }
         });
-    t.write(io);
+    shop.write(io);
 }

@@ -30,29 +30,29 @@ constexpr bool holds(std::int32_t count) { return count != 0; }
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, SOLVERS_PROGRAM, usage);
-    stock::shop t(io);
-    stock::holders<holds> held(t);
-    std::int64_t q = t.requests(io);
+    stock::shop shop(io);
+    stock::holders<holds> held(shop);
+    std::int64_t q = shop.requests(io);
     // Only q requests can lower a count, so below -2147483648 + q a count might reach the bottom,
     // and then each request is served before the next is read: an error about one comes before
     // anything about a later one.
     constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
     std::int64_t low = 0;
-    for (std::size_t i = 0; i < t.n * t.m; ++i) low = std::min<std::int64_t>(low, t.stock[i]);
-    t.serve(
+    for (std::size_t i = 0; i < shop.n * shop.m; ++i) low = std::min<std::int64_t>(low, shop.stock[i]);
+    shop.serve(
         io, q, low - bottom < q ? 1 : stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            __builtin_prefetch(j < t.m ? &t.count(r, j) : &t.unmet[r * t.m + c]);
+            stock::prefetch(j < shop.m ? &shop.count(r, j) : &shop.unmet[r * shop.m + c]);
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t number) {
             std::uint32_t j = held.from(c);
-            if (j == t.m) return t.unserved(r, c);
-            std::size_t s = holds(t.count(r, j)) ? r : held.first_of(j);
-            if (t.count(s, j) == bottom)
-                io.fail("expected the count of " + t.cell(s, j) + " above -2147483648 to serve request " +
+            if (j == shop.m) return shop.unserved(r, c);
+            std::size_t s = holds(shop.count(r, j)) ? r : held.first_of(j);
+            if (shop.count(s, j) == bottom)
+                io.fail("expected the count of " + shop.cell(s, j) + " above -2147483648 to serve request " +
                         std::to_string(number) + ", found -2147483648");
             held.take(s, j);
         });
-    t.write(io);
+    shop.write(io);
 }

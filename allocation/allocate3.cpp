@@ -30,28 +30,28 @@ constexpr bool holds(std::int32_t count) { return count > 0; }
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, SOLVERS_PROGRAM, usage);
-    stock::shop t(io);
-    stock::holders<holds> held(t);
-    std::int64_t q = t.requests(io);
-    t.serve(
+    stock::shop shop(io);
+    stock::holders<holds> held(shop);
+    std::int64_t q = shop.requests(io);
+    shop.serve(
         io, q, stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            if (j < t.m) __builtin_prefetch(&t.count(r, j));
+            if (j < shop.m) stock::prefetch(&shop.count(r, j));
             // Unmet when nothing is left, and perhaps for a substitute (6% less time on
             // 1.7 * 10^7 names with 8.5 * 10^6 requests, a fifth of them served so).
-            if (j != c) __builtin_prefetch(&t.unmet[r * t.m + c]);
+            if (j != c) stock::prefetch(&shop.unmet[r * shop.m + c]);
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             std::uint32_t j = held.from(c);
-            if (j == t.m) {
-                t.unserved(r, c);
-            } else if (holds(t.count(r, j))) {
+            if (j == shop.m) {
+                shop.unserved(r, c);
+            } else if (holds(shop.count(r, j))) {
                 held.take(r, j);
-                if (j != c) t.unserved(r, c);  // a substitute from the own store
+                if (j != c) shop.unserved(r, c);  // a substitute from the own store
             } else {
                 held.take(held.first_of(j), j);
             }
         });
-    t.write(io);
+    shop.write(io);
 }

@@ -27,14 +27,14 @@ constexpr bool holds(std::int32_t count) { return count > 0; }
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, SOLVERS_PROGRAM, usage);
-    stock::shop t(io);
-    std::int64_t q = t.requests(io);
-    t.serve(
-        io, q, stock::batch, [&](std::size_t r, std::uint32_t c) { __builtin_prefetch(&t.count(r, c)); },
+    stock::shop shop(io);
+    std::int64_t q = shop.requests(io);
+    shop.serve(
+        io, q, stock::batch, [&](std::size_t r, std::uint32_t c) { stock::prefetch(&shop.count(r, c)); },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
-            std::int32_t& own = t.count(r, c);
+            std::int32_t& own = shop.count(r, c);
             if (holds(own)) --own;
-            else t.unserved(r, c);
+            else shop.unserved(r, c);
         });
-    t.write(io);
+    shop.write(io);
 }
