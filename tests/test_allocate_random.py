@@ -9,6 +9,7 @@ from test_allocate import ALLOCATE2, ALLOCATE3, ALLOCATE4, BUILDS, CASES
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
+from tasks import TASKS  # noqa: E402
 
 INT32_MIN = -2**31
 
@@ -70,57 +71,30 @@ def reference(prog, text):
     return "".join("".join(f"{v} " for v in row) + "\n" for row in stock + unmet).encode()
 
 
-def random_input(rng, shape):
-    """A random input within the domain; shape picks how the table is stocked."""
-    n, m = rng.randint(1, 5), rng.randint(1, 6)
-    q = rng.randint(0, 25)
-    if shape in ("large", "drained"):
-        n, m, q = rng.randint(5, 30), rng.randint(5, 40), rng.randint(100, 600)
-    if shape == "wide":
-        # Distinct names over several words of 64 columns, which drain one after another.
-        n, m, q = rng.randint(1, 3), rng.randint(65, 200), rng.randint(200, 400)
-    # Names of 8 and 9, 12 and 13, and 16 and 17 bytes lie on either side of where the index's
-    # hash takes more tables or turns to SipHash, and names that differ only in trailing zero
-    # bytes, which the short names' hash pads them with.
-    pool = ["a", "b", "c", "ab", "ba", "bread", "milk", "seven-c", "eight-ch", "nine-char", "a\0",
-            "a\0\0\0\0\0\0\0", "twelve-chars", "longer-name-1", "longer-name-2", "sixteen-chars-16",
-            "seventeen-chars17"]
-    names = [f"i{j}" for j in range(m)] if shape == "wide" else [rng.choice(pool) for _ in range(m)]
-    count = {
-        "empty": lambda: 0,
-        "sparse": lambda: rng.choice([1, 2]) if rng.random() < 0.1 else 0,
-        "mixed": lambda: rng.randint(-2, 3),
-        "stocked": lambda: rng.randint(0, 4),
-        "large": lambda: rng.choice([0, 0, 0, 1, 2, -1]),
-        # Stock runs out long before the requests do, column after column.
-        "drained": lambda: rng.choice([1, 3]) if rng.random() < 0.05 else rng.choice([0, 0, -1]),
-        "bottom": lambda: rng.choice([0, 1, -2147483647, -2147483648, -2147483646]),
-        "wide": lambda: rng.choice([1, 2]) if rng.random() < 0.2 else rng.choice([0, 0, -1]),
-    }[shape]
-    rows = [" ".join(str(count()) for _ in range(m)) for _ in range(n)]
-    asked = names + ["zz", "tea", "a\0\0"]
-    requests = [f"{rng.randint(1, n)} {rng.choice(asked)}" for _ in range(q)]
-    if q == 0 and rng.random() < 0.5:
-        q = rng.randint(-3, -1)
-    return f"{n} {m}\n{' '.join(names)}\n" + "\n".join(rows) + f"\n{q}\n" + "\n".join(requests) + "\n"
+SHAPES = ["empty", "sparse", "mixed", "stocked", "large", "drained", "bottom", "wide"]
+SEED = 1
 
 
 def inputs():
-    rng = random.Random(20240603)
-    shapes = ["empty", "sparse", "mixed", "stocked", "large", "drained", "bottom", "wide"]
-    return [random_input(rng, shape) for shape in shapes for _ in range(25)]
+    """{label: text} of 25 random inputs of each shape, each labelled with the command that prints
+    it (the fixed shapes take no size)."""
+    allocate = TASKS["allocate"]
+    shapes = [shape for shape in SHAPES for _ in range(25)]
+    return {f"generate allocate --shape {shape} --seed {seed}":
+            allocate.text(allocate.generate(random.Random(seed), 8, shape=shape))
+            for seed, shape in enumerate(shapes, SEED)}
 
 
 class AllocateRandom(harness.SolverTest):
     @classmethod
     def setUpClass(cls):
-        cls.inputs = inputs()
+        cls.labels, cls.inputs = zip(*inputs().items())
         cls.outputs = {prog: [harness.run(prog, text) for text in cls.inputs] for prog in BUILDS}
 
     def test_against_the_serving_steps(self):
         for prog in BUILDS:
-            for text, (out, err, rc) in zip(self.inputs, self.outputs[prog]):
-                with self.subTest(prog=prog, stdin=text):
+            for label, text, (out, err, rc) in zip(self.labels, self.inputs, self.outputs[prog]):
+                with self.subTest(label, prog=prog, stdin=text):
                     try:
                         expected = reference(prog, text)
                     except OverflowError as e:
@@ -141,9 +115,9 @@ class AllocateRandom(harness.SolverTest):
         def same(t):
             self.assertEqual(harness.run("allocate1", t), harness.run("allocate2", t))
 
-        for text, one, two in zip(self.inputs, self.outputs["allocate1"], self.outputs["allocate2"]):
+        for label, text, one, two in zip(self.labels, self.inputs, self.outputs["allocate1"], self.outputs["allocate2"]):
             if all(v >= 0 for row in parse(text)[3] for v in row):
-                with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, same):
+                with self.subTest(label, stdin=text), shrinking.shrunk_on_failure("allocate", text, same):
                     self.assertEqual(one, two)
 
     def test_allocate3_ends_with_the_stock_of_allocate1(self):
@@ -151,14 +125,14 @@ class AllocateRandom(harness.SolverTest):
             one, three = (harness.run(prog, t)[0].split(b"\n")[:parse(t)[0]] for prog in ("allocate1", "allocate3"))
             self.assertEqual(one, three)
 
-        for text, one, three in zip(self.inputs, self.outputs["allocate1"], self.outputs["allocate3"]):
+        for label, text, one, three in zip(self.labels, self.inputs, self.outputs["allocate1"], self.outputs["allocate3"]):
             n = parse(text)[0]
-            with self.subTest(stdin=text), shrinking.shrunk_on_failure("allocate", text, same_stock):
+            with self.subTest(label, stdin=text), shrinking.shrunk_on_failure("allocate", text, same_stock):
                 self.assertEqual(one[0].split(b"\n")[:n], three[0].split(b"\n")[:n])
 
     def test_allocate4_never_changes_another_stores_row(self):
         # Store s's rows come out the same when only store s's requests are given.
-        for text, (out, _, _) in list(zip(self.inputs, self.outputs["allocate4"]))[::5]:
+        for label, text, (out, _, _) in list(zip(self.labels, self.inputs, self.outputs["allocate4"]))[::5]:
             n, m, names, stock, requests = parse(text)
             rows = out.split(b"\n")
             head = f"{n} {m}\n{' '.join(w.decode() for w in names)}\n" + "\n".join(
@@ -166,7 +140,7 @@ class AllocateRandom(harness.SolverTest):
             for s in range(1, n + 1):
                 own = [w.decode() for k, w in requests if k == s]
                 alone = self.answer("allocate4", head + f"{len(own)}\n" + "".join(f"{s} {w}\n" for w in own))
-                with self.subTest(stdin=text, store=s):
+                with self.subTest(label, stdin=text, store=s):
                     self.assertEqual(alone.split(b"\n")[s - 1], rows[s - 1])
                     self.assertEqual(alone.split(b"\n")[n + s - 1], rows[n + s - 1])
 

@@ -73,7 +73,8 @@ class Task:
     numbers [(role, path, floor)] and words [(role, path)]. Its builds are the manifest's.
 
     generate(rng, size, **options) draws an input whose parts grow with size; options (those in
-    the task's `options`: name -> (type, least value, help)) fix parts of it instead."""
+    the task's `options`: name -> (type, least value, help), or (names, None, help) for one of a
+    few names) fix parts of it instead or pick its shape."""
     name = ""
     options = {}
 
@@ -130,11 +131,44 @@ class Allocate(Task):
     """n m, m item names, n rows of m counts, q, q requests "store item". Dropping a store drops
     its requests and renumbers the later stores; dropping an item leaves requests for its name in
     place (they then name another column or none). q of 0 or less is kept as "quiet" while there
-    are no requests."""
+    are no requests.
+
+    A shape sets the ranges of n, m and q and how counts and names are drawn. "varied", the
+    search's, grows with size, with counts of every sign and mostly distinct names; the others
+    have fixed ranges and the names of EDGE_NAMES (distinct ones for "wide")."""
     name = "allocate"
-    options = {"stores": (int, 1, "the number of stores n"), "items": (int, 1, "the number of items m"),
+    # Names of 8 and 9, 12 and 13, and 16 and 17 bytes lie on either side of where the index's
+    # hash takes more tables or turns to SipHash, and names that differ only in trailing zero
+    # bytes, which the short names' hash pads them with.
+    EDGE_NAMES = ["a", "b", "c", "ab", "ba", "bread", "milk", "seven-c", "eight-ch", "nine-char", "a\0",
+                  "a\0\0\0\0\0\0\0", "twelve-chars", "longer-name-1", "longer-name-2", "sixteen-chars-16",
+                  "seventeen-chars17"]
+    UNLISTED = ["zz", "tea", "a\0\0"]
+    SMALL, LARGE = ((1, 5), (1, 6), (0, 25)), ((5, 30), (5, 40), (100, 600))
+    # shape: (ranges of n, m and q, or None for those of size; count(rng, size))
+    shapes = {
+        "varied": (None, lambda rng, size: rng.choice([-1, 1, 1, 2, size])),
+        "empty": (SMALL, lambda rng, size: 0),
+        "sparse": (SMALL, lambda rng, size: rng.choice([1, 2]) if rng.random() < 0.1 else 0),
+        "mixed": (SMALL, lambda rng, size: rng.randint(-2, 3)),
+        "stocked": (SMALL, lambda rng, size: rng.randint(0, 4)),
+        "large": (LARGE, lambda rng, size: rng.choice([0, 0, 0, 1, 2, -1])),
+        # Stock runs out long before the requests do, column after column.
+        "drained": (LARGE, lambda rng, size: rng.choice([1, 3]) if rng.random() < 0.05 else rng.choice([0, 0, -1])),
+        "bottom": (SMALL, lambda rng, size: rng.choice([0, 1, -2147483647, -2147483648, -2147483646])),
+        # Distinct names over several words of 64 columns, which drain one after another.
+        "wide": (((1, 3), (65, 200), (200, 400)),
+                 lambda rng, size: rng.choice([1, 2]) if rng.random() < 0.2 else rng.choice([0, 0, -1])),
+    }
+    options = {"shape": (list(shapes), None, "varied (the default, which alone grows with --size), or a table of "
+                                             "fixed ranges: small and empty, sparse, mixed, stocked (counts 0 to 4) "
+                                             "or bottom (counts near -2^31); large, or drained of its stock; wide "
+                                             "(65 to 200 items). All but varied draw names near the hash's length "
+                                             "boundaries"),
+               "stores": (int, 1, "the number of stores n"), "items": (int, 1, "the number of items m"),
                "requests": (int, 0, "the number of requests q"),
-               "zeros": (float, 0, "the share of counts that are 0, from 0 to 1")}
+               "zeros": (float, 0, "the share of counts made 0 before the shape draws the others, "
+                                   "from 0 to 1 (default 2/7 for varied, none for the other shapes)")}
 
     def parse(self, text):
         t = text.split()
@@ -152,16 +186,32 @@ class Allocate(Task):
         return (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(" ".join(map(str, r)) + "\n" for r in rows)
                 + f"{q}\n" + "".join(f"{k} {w}\n" for k, w in requests))
 
-    def generate(self, rng, size, stores=None, items=None, requests=None, zeros=2 / 7):
-        n, m = stores or rng.randint(1, size), items or rng.randint(1, size)
-        # Mostly distinct names, sometimes a repeated one; now and then a request for an unlisted name.
-        names = []
-        for j in range(m):
-            names.append(rng.choice(names) if names and rng.random() < 0.2 else word(j))
-        rows = [[0 if rng.random() < zeros else rng.choice([-1, 1, 1, 2, size]) for _ in range(m)] for _ in range(n)]
-        q = rng.randint(0, 2 * size) if requests is None else requests
-        requests = [[rng.randint(1, n), rng.choice(names) if rng.random() < 0.9 else "z"] for _ in range(q)]
-        return {"names": names, "rows": rows, "requests": requests, "quiet": 0}
+    def generate(self, rng, size, shape="varied", stores=None, items=None, requests=None, zeros=None):
+        ranges, count = self.shapes[shape]
+        ranges = ranges or ((1, size), (1, size), (0, 2 * size))
+        n, m = stores or rng.randint(*ranges[0]), items or rng.randint(*ranges[1])
+        if shape == "varied":
+            # Mostly distinct names, sometimes a repeated one; now and then a request for an unlisted name.
+            names = []
+            for j in range(m):
+                names.append(rng.choice(names) if names and rng.random() < 0.2 else word(j))
+            zeros = 2 / 7 if zeros is None else zeros
+
+            def asked():
+                return rng.choice(names) if rng.random() < 0.9 else "z"
+        else:
+            names = [word(j) for j in range(m)] if shape == "wide" else [rng.choice(self.EDGE_NAMES) for _ in range(m)]
+
+            def asked():
+                return rng.choice(names + self.UNLISTED)
+        rows = [[0 if zeros is not None and rng.random() < zeros else count(rng, size) for _ in range(m)]
+                for _ in range(n)]
+        q = rng.randint(*ranges[2]) if requests is None else requests
+        requests = [[rng.randint(1, n), asked()] for _ in range(q)]
+        # A q below 0 asks for no requests too; varied keeps q at 0 or more, so that its seeds give
+        # the inputs they always gave.
+        quiet = rng.randint(-3, -1) if shape != "varied" and q == 0 and rng.random() < 0.5 else 0
+        return {"names": names, "rows": rows, "requests": requests, "quiet": quiet}
 
     def drops(self, inst):
         names, rows, requests = inst["names"], inst["rows"], inst["requests"]
