@@ -10,6 +10,7 @@ import harness
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
+from tasks import TASKS  # noqa: E402
 from test_io import CHUNK  # noqa: E402  (the input layer's first read)
 
 PROGS = harness.FAMILIES["select"].builds
@@ -167,15 +168,6 @@ def model(prog, text):
     return blocks(*out)
 
 
-def random_input(rng):
-    n = rng.randint(0, 40)
-    people = [(rng.randint(-5, 30), rng.choice(["male", "Male", "female", "m"]), rng.randint(7, 12),
-               rng.randint(13, 18), rng.randint(-3, 3)) for _ in range(n)]
-    names = list(NAMES) + rng.sample(NAMES, 3) + ["ioi", "X"]
-    rng.shuffle(names)
-    return roster(*people) + ask(*names)
-
-
 def parse_blocks(out):
     return [(b.split("\n")[0], [int(v) for v in b.split("\n")[1:] if v]) for b in out.split("\n\n") if b]
 
@@ -219,10 +211,11 @@ class Select(harness.SolverTest):
             for (name, two), (_, three) in zip(parse_blocks(out["select2"]), parse_blocks(out["select3"])):
                 self.assertEqual(two, sorted(three[:4] if name == "BaltOI" else three), name)
 
-        rng = random.Random(4)
-        for _ in range(120):
-            text = random_input(rng)
-            with self.subTest(stdin=text), shrinking.shrunk_on_failure("select", text, check):
+        select = TASKS["select"]
+        for seed in range(4, 124):
+            text = select.text(select.generate(random.Random(seed), 8, shape="crowded"))
+            with self.subTest(f"generate select --shape crowded --seed {seed}", stdin=text), \
+                    shrinking.shrunk_on_failure("select", text, check):
                 check(text)
 
     def test_words_and_eligibilities_near_the_quick_paths_wherever_the_input_is_cut(self):

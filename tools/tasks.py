@@ -236,10 +236,25 @@ class Allocate(Task):
 
 
 class Select(Task):
-    """n, n contestants "id word eligibility_a eligibility_b score", q, q olympiad names."""
+    """n, n contestants "id word eligibility_a eligibility_b score", q, q olympiad names.
+
+    A shape sets the ranges of the fields and the names asked. "varied", the search's, grows with
+    size and asks one to three names; "crowded" has up to 40 contestants whose scores tie often and
+    whose ids repeat, eligibilities on either side of every bound and words like "male", and asks
+    every olympiad, three of them twice, among names that only look like one."""
     name = "select"
-    options = {"contestants": (int, 0, "the number of contestants n"), "names": (int, 1, "the number of names q")}
     olympiads = ["IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI"]
+    # shape: (for a size: the most contestants and the ranges of id, eligibility a and b and score;
+    # the words; the names that are not an olympiad's)
+    shapes = {
+        "varied": (lambda size: (2 * size, (0, size), (8, 11), (14, 16), (0, size)), ["male", "a"], ["a"]),
+        "crowded": (lambda size: (40, (-5, 30), (7, 12), (13, 18), (-3, 3)), ["male", "Male", "female", "m"],
+                    ["ioi", "X"]),
+    }
+    options = {"shape": (list(shapes), None, "varied (the default, which grows with --size) or crowded (up to 40 "
+                                             "contestants, ties, every olympiad asked)"),
+               "contestants": (int, 0, "the number of contestants n"),
+               "names": (int, 1, "the number of names q, drawn at random")}
     fields = ["id", "word", "a", "b", "score"]
 
     def parse(self, text):
@@ -255,12 +270,18 @@ class Select(Task):
         return (f"{len(people)}\n" + "".join(" ".join(map(str, p)) + "\n" for p in people)
                 + f"{len(names) or inst['quiet']}\n" + "".join(w + "\n" for w in names))
 
-    def generate(self, rng, size, contestants=None, names=None):
-        n = rng.randint(0, 2 * size) if contestants is None else contestants
-        people = [[rng.randint(0, size), rng.choice(["male", "a"]), rng.randint(8, 11), rng.randint(14, 16),
-                   rng.randint(0, size)] for _ in range(n)]
-        names = [rng.choice(self.olympiads + ["a"]) for _ in range(names or rng.randint(1, 3))]
-        return {"people": people, "names": names, "quiet": 0}
+    def generate(self, rng, size, shape="varied", contestants=None, names=None):
+        ranges, words, others = self.shapes[shape]
+        most, ids, a, b, scores = ranges(size)
+        n = rng.randint(0, most) if contestants is None else contestants
+        people = [[rng.randint(*ids), rng.choice(words), rng.randint(*a), rng.randint(*b), rng.randint(*scores)]
+                  for _ in range(n)]
+        if shape == "crowded" and names is None:
+            asked = self.olympiads + rng.sample(self.olympiads, 3) + others
+            rng.shuffle(asked)
+        else:
+            asked = [rng.choice(self.olympiads + others) for _ in range(names or rng.randint(1, 3))]
+        return {"people": people, "names": asked, "quiet": 0}
 
     def drops(self, inst):
         for fewer in without_runs(inst["people"]):
