@@ -1,4 +1,5 @@
 import heapq
+import itertools
 import os
 import random
 import subprocess
@@ -9,9 +10,11 @@ import harness
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
 import shrinking  # noqa: E402
+from tasks import TASKS  # noqa: E402
 
 MAX = 2**63 - 1
 MIN = -(2**63)
+SPLIT = TASKS["split"]
 
 
 def parts(x):
@@ -153,36 +156,28 @@ class Split(harness.SolverTest):
         self.check_messages("split", MESSAGES)
 
     def test_against_one_pick_at_a_time(self):
-        rng = random.Random(5)
         cases = []
-        for _ in range(150):
-            lengths = [rng.choice([0, 1, 2, 3, 5, 8, rng.randint(0, 40)]) for _ in range(rng.randint(1, 6))]
-            k = rng.randint(1, sum(lengths) + len(lengths) + 3)
-            cases.append((case(lengths, k), f"{one_at_a_time(lengths, k)}\n"))
-        for text, expected in cases:
-            with self.subTest(stdin=text), shrinking.shrunk_on_failure(
+        for seed in range(5, 155):
+            inst = SPLIT.generate(random.Random(seed), 8, shape="short")
+            expected = one_at_a_time(inst["lengths"], inst["k"])
+            cases.append((f"generate split --shape short --seed {seed}", SPLIT.text(inst), f"{expected}\n"))
+        for label, text, expected in cases:
+            with self.subTest(label, stdin=text), shrinking.shrunk_on_failure(
                     "split", text, checked(self, one_at_a_time)):
                 self.assertEqual(self.answer("split", text), expected.encode())
 
     def test_against_step_loop(self):
-        rng = random.Random(6)
         cases = []
+        seeds = itertools.count(6)
         while len(cases) < 250:
-            pick = rng.choice([
-                lambda: rng.randint(-20, 20),
-                lambda: rng.randint(-(10**6), 10**6),
-                lambda: rng.choice([MAX, MAX - 1, MIN, MIN + 1, 2**62, -(2**62)]) + rng.randint(-2, 2) * (rng.random() < 0.5),
-                lambda: rng.randint(MIN, MAX),
-            ])
-            lengths = [pick() for _ in range(rng.randint(1, 8))]
-            lengths = [min(max(x, MIN), MAX) for x in lengths]
-            k = rng.choice([rng.randint(1, 100), rng.randint(1, 10**6), rng.randint(1, MAX), MAX])
-            expected = step_loop(lengths, k, budget=3000)
+            seed = next(seeds)
+            inst = SPLIT.generate(random.Random(seed), 8, shape="extremes")
+            expected = step_loop(inst["lengths"], inst["k"], budget=3000)
             if expected is not None:
-                cases.append((case(lengths, k), f"{expected}\n"))
+                cases.append((f"generate split --shape extremes --seed {seed}", SPLIT.text(inst), f"{expected}\n"))
         within = checked(self, lambda lengths, k: step_loop(lengths, k, budget=3000))
-        for text, expected in cases:
-            with self.subTest(stdin=text), shrinking.shrunk_on_failure("split", text, within):
+        for label, text, expected in cases:
+            with self.subTest(label, stdin=text), shrinking.shrunk_on_failure("split", text, within):
                 self.assertEqual(self.answer("split", text), expected.encode())
 
     def test_many_lengths_against_step_loop(self):

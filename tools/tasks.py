@@ -299,10 +299,21 @@ class Select(Task):
                 + [("olympiad", ("names", i)) for i in range(len(inst["names"]))])
 
 
+INT64_MAX, INT64_MIN = 2**63 - 1, -2**63
+
+
 class Split(Task):
-    """n k, then n lengths; n and k stay 1 or more."""
+    """n k, then n lengths; n and k stay 1 or more.
+
+    A shape sets how lengths and k are drawn: "varied", the search's, grows with size; "short" has
+    one to six lengths of 0 or more, mostly small, and k up to a little past their sum; "extremes"
+    has one to eight lengths of one kind (near 0, within a million, near the ends of 64 bits or
+    2^62, or anywhere in 64 bits) and k of every magnitude up to 2^63 - 1."""
     name = "split"
-    options = {"lengths": (int, 1, "the number of lengths n"), "k": (int, 1, "the pick k")}
+    options = {"shape": (["varied", "short", "extremes"], None,
+                         "varied (the default, which grows with --size), short (small lengths of 0 or more) "
+                         "or extremes (lengths and k across 64 bits)"),
+               "lengths": (int, 1, "the number of lengths n"), "k": (int, 1, "the pick k")}
 
     def parse(self, text):
         t = [int(v) for v in text.split()]
@@ -311,9 +322,25 @@ class Split(Task):
     def text(self, inst):
         return f"{len(inst['lengths'])} {inst['k']}\n" + " ".join(map(str, inst["lengths"])) + "\n"
 
-    def generate(self, rng, size, lengths=None, k=None):
-        lengths = [rng.randint(-size, 4 * size) for _ in range(lengths or rng.randint(1, size))]
-        return {"k": k or rng.randint(1, max(1, sum(lengths)) + len(lengths) + 2), "lengths": lengths}
+    def generate(self, rng, size, shape="varied", lengths=None, k=None):
+        if shape == "varied":
+            drawn = [rng.randint(-size, 4 * size) for _ in range(lengths or rng.randint(1, size))]
+            k = k or rng.randint(1, max(1, sum(drawn)) + len(drawn) + 2)
+        elif shape == "short":
+            drawn = [rng.choice([0, 1, 2, 3, 5, 8, rng.randint(0, 40)]) for _ in range(lengths or rng.randint(1, 6))]
+            k = k or rng.randint(1, sum(drawn) + len(drawn) + 3)
+        else:
+            kind = rng.choice([
+                lambda: rng.randint(-20, 20),
+                lambda: rng.randint(-(10**6), 10**6),
+                # Half of them moved by up to 2 either way; those beyond 64 bits are held at its ends.
+                lambda: (rng.choice([INT64_MAX, INT64_MAX - 1, INT64_MIN, INT64_MIN + 1, 2**62, -(2**62)])
+                         + rng.randint(-2, 2) * (rng.random() < 0.5)),
+                lambda: rng.randint(INT64_MIN, INT64_MAX),
+            ])
+            drawn = [min(max(kind(), INT64_MIN), INT64_MAX) for _ in range(lengths or rng.randint(1, 8))]
+            k = k or rng.choice([rng.randint(1, 100), rng.randint(1, 10**6), rng.randint(1, INT64_MAX), INT64_MAX])
+        return {"k": k, "lengths": drawn}
 
     def drops(self, inst):
         for fewer in without_runs(inst["lengths"], keep=1):
