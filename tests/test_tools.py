@@ -304,6 +304,14 @@ class Generate(harness.SolverTest):
         self.assertEqual(out.split()[:2] + out.split()[-9:-8], ["2", "3", "4"])
         self.assertNotEqual(tool("generate", "split", "--seed", "2")[0], tool("generate", "split", "--seed", "3")[0])
 
+    def test_a_shape_prints_the_random_tests_input(self):
+        # The random tests name a failing input by the generate command that prints it.
+        for family, shape in [("allocate", "bottom"), ("select", "crowded"), ("split", "extremes")]:
+            task = TASKS[family]
+            with self.subTest(family=family):
+                out, err, rc = tool("generate", family, "--shape", shape, "--seed", "9")
+                self.assertEqual((out, err, rc), (task.text(task.generate(random.Random(9), 8, shape=shape)), "", 0))
+
     def test_a_plan_rebuilds_a_folder(self):
         with tempfile.TemporaryDirectory() as d:
             plan = os.path.join(d, "plan")
@@ -318,6 +326,7 @@ class Generate(harness.SolverTest):
     def test_usage_errors(self):
         for args, message in [(("allocate", "--stores", "0"), "argument --stores: invalid int from 1 value: '0'"),
                               (("allocate", "--zeros", "2"), "argument --zeros: invalid float from 0 to 1 value"),
+                              (("split", "--shape", "wide"), "argument --shape: invalid choice: 'wide'"),
                               (("split", "--stores", "3"), "unrecognized arguments: --stores 3"),
                               (("nothing",), "unknown family 'nothing'"), ((), "name a family"),
                               (("--plan", "/nonexistent", "--out", "x"), "/nonexistent: No such file")]:
