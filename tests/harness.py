@@ -15,6 +15,7 @@ It exits with status 77 (skipped, for ctest) when every test it ran skipped itse
 import difflib
 import glob
 import os
+import shlex
 import subprocess
 import sys
 import unittest
@@ -23,6 +24,10 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))
 # Set when the solvers are built with the sanitizers.
 SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
+# Solvers built for another system run through its emulator (wine, qemu), a command line in
+# $SOLVER_EMULATOR; $SOLVER_SYSTEM names that system (ctest sets both).
+EMULATOR = shlex.split(os.environ.get("SOLVER_EMULATOR", ""))
+WINDOWS = os.environ.get("SOLVER_SYSTEM") == "Windows"
 # Every solver, one per source file of the six task folders.
 TASKS = ["allocation", "selection", "splitting", "balance", "birthday", "gridcount"]
 SOLVERS = sorted(os.path.basename(p)[:-4] for t in TASKS for p in glob.glob(os.path.join(ROOT, t, "*.cpp")))
@@ -34,10 +39,32 @@ def data(text):
     return text if isinstance(text, bytes) else text.encode()
 
 
+def command(prog, *args):
+    """The command line that runs one solver with these arguments."""
+    return [*EMULATOR, os.path.join(BIN, prog + (".exe" if WINDOWS else "")), *args]
+
+
+def to_platform(text):
+    """The bytes that a solver writes on stdout or stderr where the Linux build writes `text`.
+    Both are text streams: on Windows each line feed reaches the reader as CR LF."""
+    return data(text).replace(b"\n", b"\r\n") if WINDOWS else data(text)
+
+
+def from_platform(written):
+    """What the Linux build writes where a solver wrote `written`; a failure when its line ends
+    are not exactly the platform's (no solver writes a CR of its own)."""
+    if not WINDOWS:
+        return written
+    lines = written.split(b"\r\n")
+    if any(b"\r" in line or b"\n" in line for line in lines):
+        raise AssertionError(f"line ends other than CR LF in {' '.join(visible(written, 200))}")
+    return b"\n".join(lines)
+
+
 def run(prog, stdin=b"", timeout=60):
     """Runs one solver on the given input; returns (stdout, stderr, status)."""
-    p = subprocess.run([os.path.join(BIN, prog)], input=data(stdin), capture_output=True, timeout=timeout)
-    return p.stdout, p.stderr, p.returncode
+    p = subprocess.run(command(prog), input=data(stdin), capture_output=True, timeout=timeout)
+    return from_platform(p.stdout), from_platform(p.stderr), p.returncode
 
 
 def visible(text, most=2000):
@@ -145,7 +172,7 @@ def tests_of(suite):
 
 
 def main():
-    missing = [s for s in SOLVERS if not os.access(os.path.join(BIN, s), os.X_OK)]
+    missing = [s for s in SOLVERS if not os.access(command(s)[-1], os.X_OK)]
     if missing:
         which = "no solvers" if len(missing) == len(SOLVERS) else ", ".join(missing) + " not"
         sys.exit(f"build first: make build ({which} found in {BIN})")

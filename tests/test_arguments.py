@@ -10,11 +10,11 @@ VERSION = re.search(r"project\(\w+ VERSION ([0-9.]+)", open(os.path.join(harness
 def run_with_open_input(prog, *args):
     """Runs the solver with a pipe as standard input that is never closed, so a solver that read
     it would not end; returns (status, stdout, stderr)."""
-    p = subprocess.Popen([os.path.join(harness.BIN, prog), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    p = subprocess.Popen(harness.command(prog, *args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE)
     try:
         status = p.wait(timeout=10)
-        return status, p.stdout.read(), p.stderr.read()
+        return status, harness.from_platform(p.stdout.read()), harness.from_platform(p.stderr.read())
     finally:
         p.kill()
         for f in (p.stdin, p.stdout, p.stderr):

@@ -6,6 +6,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import unittest
 
 import harness
 
@@ -36,6 +37,7 @@ def real(*builds):
     return {b: f'exec "{os.path.abspath(os.path.join(harness.BIN, b))}"' for b in builds}
 
 
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Compare(harness.SolverTest):
     def test_builds_that_differ(self):
         out, err, rc = tool("compare", "allocate", EXAMPLE)
@@ -85,6 +87,7 @@ class Compare(harness.SolverTest):
         self.assertIn("no executable allocate1", err)
 
 
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Separate(harness.SolverTest):
     def test_a_pair_that_differs(self):
         with tempfile.TemporaryDirectory() as d:
