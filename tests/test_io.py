@@ -196,13 +196,15 @@ class Layer(harness.SolverTest):
                                  (1, f"{prog}: cannot write standard output: No space left on device\n"))
 
     def test_failed_input_is_an_error(self):
+        # The system's reason: Windows refuses the read of a folder as an invalid argument.
+        reason = b"Invalid argument" if harness.WINDOWS else b"Is a directory"
         folder = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
         try:
             p = subprocess.run(harness.command("gridcount"), stdin=folder, capture_output=True)
         finally:
             os.close(folder)
         self.assertEqual((p.returncode, p.stdout, harness.from_platform(p.stderr)),
-                         (1, b"", b"gridcount: cannot read standard input: Is a directory\n"))
+                         (1, b"", b"gridcount: cannot read standard input: " + reason + b"\n"))
 
 
 if __name__ == "__main__":
