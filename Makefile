@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 CONFIGURE = -UBUILD_TESTING -UWARNINGS_AS_ERRORS -USOLVERS_PROGRAM_PREFIX -USOLVERS_INSTALL_DIR \
             -DCMAKE_INSTALL_PREFIX="$(abspath $(PREFIX))" $(CMAKE_FLAGS)
 
-.PHONY: all build demo test test-asan test-portable test-clang bench fuzz fuzz-check install uninstall format format-check lint clean
+.PHONY: all build demo test test-asan test-portable test-clang test-windows test-arm64 bench fuzz fuzz-check install uninstall format format-check lint clean
 
 all: build
 
@@ -40,6 +40,36 @@ test-clang:
 	cmake --preset clang $(CONFIGURE) >/dev/null
 	cmake --build --preset clang
 	ctest --preset clang -j $(JOBS)
+
+# The builds for other systems, each tested through an emulator: 64-bit Windows (mingw-w64, under
+# wine) and 64-bit ARM Linux (under qemu).  Each installs its cross compiler and emulator from
+# Debian's packages when they are missing.  The Windows tests are run once more where they fail,
+# as wine now and then fails a program as it ends (the preset "windows").
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-win32 wine64
+ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user
+
+define install-missing
+@missing=$$(for p in $(1); do \
+	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	    sudo=$$([ "$$(id -u)" = 0 ] || echo sudo); \
+	    echo "installing" $$missing; \
+	    $$sudo apt-get update -q && \
+	    $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+endef
+
+test-windows:
+	$(call install-missing,$(WINDOWS_PACKAGES))
+	cmake --preset windows $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset windows
+	ctest --preset windows -j $(JOBS)
+
+test-arm64:
+	$(call install-missing,$(ARM64_PACKAGES))
+	cmake --preset arm64 $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset arm64
+	ctest --preset arm64 -j $(JOBS)
 
 # Run directly rather than as the CMake target `bench`, so that a missed target reads as the
 # benchmark's verdict and not as a failed build. `make bench JSON=FILE` writes the results to FILE

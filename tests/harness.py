@@ -17,6 +17,7 @@ It exits with status 77 (skipped, for ctest) when every test it ran skipped itse
 import difflib
 import os
 import resource
+import shlex
 import subprocess
 import sys
 import unittest
@@ -28,6 +29,10 @@ from manifest import FAMILIES, BUILDS as SOLVERS  # noqa: E402  (every solver, b
 BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))
 # Set when the solvers are built with the sanitizers.
 SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
+# Solvers built for another system run through its emulator (wine, qemu), a command line in
+# $SOLVER_EMULATOR; $SOLVER_SYSTEM names that system (ctest sets both).
+EMULATOR = shlex.split(os.environ.get("SOLVER_EMULATOR", ""))
+WINDOWS = os.environ.get("SOLVER_SYSTEM") == "Windows"
 SKIPPED = 77
 __unittest = True  # keeps the harness's own frames out of the tracebacks of failures
 SHOWN = 3  # failures shown in full, of one table and of one run; the others are named
@@ -38,10 +43,32 @@ def data(text):
     return text if isinstance(text, bytes) else text.encode()
 
 
+def command(prog, *args):
+    """The command line that runs one solver with these arguments."""
+    return [*EMULATOR, os.path.join(BIN, prog + (".exe" if WINDOWS else "")), *args]
+
+
+def to_platform(text):
+    """The bytes that a solver writes on stdout or stderr where the Linux build writes `text`.
+    Both are text streams: on Windows each line feed reaches the reader as CR LF."""
+    return data(text).replace(b"\n", b"\r\n") if WINDOWS else data(text)
+
+
+def from_platform(written):
+    """What the Linux build writes where a solver wrote `written`; a failure when its line ends
+    are not exactly the platform's (no solver writes a CR of its own)."""
+    if not WINDOWS:
+        return written
+    lines = written.split(b"\r\n")
+    if any(b"\r" in line or b"\n" in line for line in lines):
+        raise AssertionError(f"line ends other than CR LF in {' '.join(visible(written, 200))}")
+    return b"\n".join(lines)
+
+
 def run(prog, stdin=b"", timeout=60):
     """Runs one solver on the given input; returns (stdout, stderr, status)."""
-    p = subprocess.run([os.path.join(BIN, prog)], input=data(stdin), capture_output=True, timeout=timeout)
-    return p.stdout, p.stderr, p.returncode
+    p = subprocess.run(command(prog), input=data(stdin), capture_output=True, timeout=timeout)
+    return from_platform(p.stdout), from_platform(p.stderr), p.returncode
 
 
 def address_space(limit):
@@ -197,7 +224,7 @@ class CappedResult(unittest.TextTestResult):
 
 
 def main():
-    missing = [s for s in SOLVERS if not os.access(os.path.join(BIN, s), os.X_OK)]
+    missing = [s for s in SOLVERS if not os.access(command(s)[-1], os.X_OK)]
     if missing:
         which = "no solvers" if len(missing) == len(SOLVERS) else ", ".join(missing) + " not"
         sys.exit(f"build first: make build ({which} found in {BIN})")

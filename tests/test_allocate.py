@@ -212,14 +212,13 @@ def run_keyed(prog, text, key):
     env.pop("ALLOCATE_HASH_KEY", None)
     if key is not None:
         env["ALLOCATE_HASH_KEY"] = key
-    p = subprocess.run([os.path.join(harness.BIN, prog)], input=text.encode(), capture_output=True, timeout=60,
-                       env=env)
-    return p.stdout, p.stderr, p.returncode
+    p = subprocess.run(harness.command(prog), input=text.encode(), capture_output=True, timeout=60, env=env)
+    return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
 
 
 def run_limited(prog, text, limit):
     """(status, stdout, stderr) of a run within `limit` bytes of address space."""
-    p = subprocess.run([os.path.join(harness.BIN, prog)], input=text.encode(), capture_output=True, timeout=60,
+    p = subprocess.run(harness.command(prog), input=text.encode(), capture_output=True, timeout=60,
                        preexec_fn=harness.address_space(limit))
     return p.returncode, p.stdout, p.stderr
 
@@ -456,6 +455,7 @@ class Allocate(harness.SolverTest):
                 self.assertEqual(out[n:2 * n], [f"{u} " + "0 " * (m - 1) for u in unmet])
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_memory_follows_the_input(self):
         # A header claiming some 40 to 80 GB over a few bytes of counts: the early-end error, at
         # once, within 512 MiB of address space.
@@ -472,6 +472,7 @@ class Allocate(harness.SolverTest):
                     self.assertLess(time.monotonic() - start, 10)
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_memory_follows_the_distinct_names(self):
         # Memory is the tables, at most 4.2 bytes a column and the distinct names: 2 * 10^6
         # copies of one name take some 24 MiB besides the program, one 4 MiB name asked for 64
@@ -491,6 +492,7 @@ class Allocate(harness.SolverTest):
                     self.assertTrue(out == expected, "the output differs")  # too long to show
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_table_beyond_memory(self):
         # 2^23 cells really given: 64 MiB for the two tables, beyond a 48 MiB address space.
         n, m = 4096, 2048

@@ -103,11 +103,11 @@ def cases(prog):
 def run_with_open_input(prog, args):
     """(stdout, stderr, status) of a run with a pipe as standard input that is never closed, so
     that a solver that read it would not end."""
-    p = subprocess.Popen([os.path.join(harness.BIN, prog), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    p = subprocess.Popen(harness.command(prog, *args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE)
     try:
         status = p.wait(timeout=10)
-        return p.stdout.read(), p.stderr.read(), status
+        return harness.from_platform(p.stdout.read()), harness.from_platform(p.stderr.read()), status
     finally:
         p.kill()
         for f in (p.stdin, p.stdout, p.stderr):
@@ -137,9 +137,9 @@ class Arguments(harness.SolverTest):
                 for into, reason in (("</dev/null >/dev/full", "No space left on device"),
                                      ("</dev/null >&-", "Bad file descriptor")):
                     with self.subTest(f"{prog} {args} {into}"):
-                        p = subprocess.run(["sh", "-c", f'"$0" "$@" {into}', os.path.join(harness.BIN, prog), *args],
+                        p = subprocess.run(["sh", "-c", f'"$@" {into}', "sh", *harness.command(prog, *args)],
                                            capture_output=True, timeout=10)
-                        self.assertEqual((p.returncode, p.stderr.decode()),
+                        self.assertEqual((p.returncode, harness.from_platform(p.stderr).decode()),
                                          (1, f"{prog}: cannot write standard output: {reason}\n"))
 
 

@@ -43,7 +43,7 @@ class Balance(harness.SolverTest):
         # Closed, and a directory, which cannot be read, as a shell leaves them.
         for redirection in ("<&-", "</"):
             with self.subTest(redirection):
-                p = subprocess.run(["sh", "-c", '"$0" ' + redirection, os.path.join(harness.BIN, "balance2")],
+                p = subprocess.run(["sh", "-c", '"$@" ' + redirection, "sh", *harness.command("balance2")],
                                    capture_output=True, timeout=60)
                 self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"-1", b""))
 
@@ -60,7 +60,7 @@ class Balance(harness.SolverTest):
             (b"1\t\v\f2 3 4 5 6 7", 7),
         ]:
             with self.subTest(text=text):
-                p = subprocess.Popen([os.path.join(harness.BIN, "balance2")], stdin=subprocess.PIPE,
+                p = subprocess.Popen(harness.command("balance2"), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE)
                 try:
                     p.stdin.write(text)
@@ -77,10 +77,11 @@ class Balance(harness.SolverTest):
                     p.stdout.close()
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_balance2_takes_a_token_longer_than_memory(self):
         limited = harness.address_space(32 << 20)
         text = b"1 2 " + b"7" * (96 << 20) + b" 4"
-        p = subprocess.run([os.path.join(harness.BIN, "balance2")], input=text, capture_output=True, timeout=60,
+        p = subprocess.run(harness.command("balance2"), input=text, capture_output=True, timeout=60,
                            preexec_fn=limited)
         self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"-1", b""))
 

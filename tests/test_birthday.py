@@ -1,4 +1,3 @@
-import os
 import subprocess
 
 import harness
@@ -40,10 +39,10 @@ class Birthday(harness.SolverTest):
                 with self.subTest(prog=prog, stdin=stdin):
                     self.assertEqual(self.answer(prog, stdin), (text + "\n").encode())
             # stdin stays open: a solver that read it would never end.
-            p = subprocess.Popen([os.path.join(harness.BIN, prog)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            p = subprocess.Popen(harness.command(prog), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
             try:
                 self.assertEqual(p.wait(timeout=10), 0)
-                self.assertEqual(p.stdout.read(), (text + "\n").encode())
+                self.assertEqual(harness.from_platform(p.stdout.read()), (text + "\n").encode())
             finally:
                 p.kill()
                 p.stdin.close()

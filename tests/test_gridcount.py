@@ -28,6 +28,8 @@ MESSAGES = [
     ("5\n\n", "line 2: expected integer y, found end of input"),
     ("5\n\n7x", 'line 3, column 1: expected integer y, found "7x"'),
     ("x 1", 'line 1, column 1: expected integer x, found "x"'),
+    # Ctrl-Z is a byte like any other, not the end of the input (which Windows reads as binary).
+    ("3 \x1a4", 'line 1, column 3: expected integer y, found "\\x1a4"'),
     ("2147483648 1", f'line 1, column 1: expected integer x {RANGE}, found "2147483648"'),
     ("1 -2147483649", f'line 1, column 3: expected integer y {RANGE}, found "-2147483649"'),
     ("1 99999999999999999999999", f'line 1, column 3: expected integer y {RANGE}, found "99999999999999999999999"'),

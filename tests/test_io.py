@@ -33,15 +33,15 @@ CHUNK = layer_chunk()
 def run(prog, stdin, from_file=False, preexec_fn=None):
     """(stdout, stderr, status) of one run; from_file gives the input as a regular file, so that
     every read but the last fills the reader's whole chunk."""
-    cmd = [os.path.join(harness.BIN, prog)]
+    cmd = harness.command(prog)
     if not from_file:
         p = subprocess.run(cmd, input=harness.data(stdin), capture_output=True, timeout=120, preexec_fn=preexec_fn)
-        return p.stdout, p.stderr, p.returncode
+        return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
     with tempfile.TemporaryFile() as f:
         f.write(harness.data(stdin))
         f.seek(0)
         p = subprocess.run(cmd, stdin=f, capture_output=True, timeout=120, preexec_fn=preexec_fn)
-    return p.stdout, p.stderr, p.returncode
+    return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
 
 
 def memory_limited(megabytes):
@@ -179,6 +179,7 @@ class Layer(harness.SolverTest):
         self.check_everywhere("allocate1", stdin, "", f'line {line}, column {column}: expected .+, found "12x"')
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_a_number_takes_constant_memory(self):
         # 10^8 digits under a 64 MiB limit: a valid number with leading zeros, and one too big.
         digits = 100000000
@@ -195,32 +196,35 @@ class Layer(harness.SolverTest):
         # A full disk must not pass for success: status 1 and one line saying why.
         for prog in ("gridcount", "birthday2", "birthday3"):
             with self.subTest(prog=prog), open("/dev/full", "wb") as full:
-                p = subprocess.run([os.path.join(harness.BIN, prog)], input=b"3 4\n", stdout=full,
+                p = subprocess.run(harness.command(prog), input=b"3 4\n", stdout=full,
                                    stderr=subprocess.PIPE)
-                self.assertEqual((p.returncode, p.stderr.decode()),
+                self.assertEqual((p.returncode, harness.from_platform(p.stderr).decode()),
                                  (1, f"{prog}: cannot write standard output: No space left on device\n"))
-        # A reader that has gone away, likewise, and not a signal.
+        # A reader that has gone away, likewise, and not a signal (where there is one to be had).
+        if harness.WINDOWS:
+            return
         example = open(os.path.join(harness.ROOT, "examples", "allocate1.in"), "rb").read()
         for prog, stdin in (("gridcount", b"3 4\n"), ("allocate1", example)):
             with self.subTest(prog=prog):
                 read, write = os.pipe()
                 os.close(read)
                 try:
-                    p = subprocess.run([os.path.join(harness.BIN, prog)], input=stdin, stdout=write,
-                                       stderr=subprocess.PIPE)
+                    p = subprocess.run(harness.command(prog), input=stdin, stdout=write, stderr=subprocess.PIPE)
                 finally:
                     os.close(write)
                 self.assertEqual((p.returncode, p.stderr.decode()),
                                  (1, f"{prog}: cannot write standard output: Broken pipe\n"))
 
     def test_failed_input_is_an_error(self):
+        # The system's reason: Windows refuses the read of a folder as an invalid argument.
+        reason = b"Invalid argument" if harness.WINDOWS else b"Is a directory"
         folder = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
         try:
-            p = subprocess.run([os.path.join(harness.BIN, "gridcount")], stdin=folder, capture_output=True)
+            p = subprocess.run(harness.command("gridcount"), stdin=folder, capture_output=True)
         finally:
             os.close(folder)
-        self.assertEqual((p.returncode, p.stdout, p.stderr),
-                         (1, b"", b"gridcount: cannot read standard input: Is a directory\n"))
+        self.assertEqual((p.returncode, p.stdout, harness.from_platform(p.stderr)),
+                         (1, b"", b"gridcount: cannot read standard input: " + reason + b"\n"))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ line feed and "·" a trailing blank, and a last line without "⏎" has no line e
 import os
 import re
 import subprocess
+import unittest
 
 import harness
 
@@ -32,6 +33,7 @@ def examples():
              "".join(e + "\n" for e in err).encode()) for number, command, out, err in found]
 
 
+@unittest.skipIf(harness.EMULATOR, "the examples call the solvers by name, as built for this machine")
 class Readme(harness.SolverTest):
     def test_every_example_gives_what_the_readme_shows(self):
         env = dict(os.environ, PATH=os.path.abspath(harness.BIN) + os.pathsep + os.environ.get("PATH", ""))

@@ -236,7 +236,7 @@ class Select(harness.SolverTest):
         for prog in PROGS:
             expected = dict(parse_blocks(CASES[prog][0][1]), Foo=[])
             with self.subTest(prog=prog):
-                p = subprocess.Popen([os.path.join(harness.BIN, prog)], stdin=subprocess.PIPE,
+                p = subprocess.Popen(harness.command(prog), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 try:
                     p.stdin.write(f"{WORKED}{len(names)}\n".encode())
@@ -244,7 +244,7 @@ class Select(harness.SolverTest):
                     for name in names:
                         p.stdin.write(f"{name}\n".encode())
                         p.stdin.flush()
-                        block = blocks((name, expected[name])).encode()
+                        block = harness.to_platform(blocks((name, expected[name])))
                         self.assertEqual(read_for(p.stdout, len(block), 10), block, name)
                     # The last name needed: it ends without waiting for the input to end.
                     self.assertEqual(p.wait(timeout=10), 0)
@@ -256,6 +256,7 @@ class Select(harness.SolverTest):
                         f.close()
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_memory_does_not_grow_with_the_input(self):
         # 48 MiB of contestants answered within a 32 MiB address space.
         filler = b"2 male 20 99 0\n" * 3300000
@@ -267,16 +268,17 @@ class Select(harness.SolverTest):
         }
         for prog in PROGS:
             with self.subTest(prog=prog):
-                p = subprocess.run([os.path.join(harness.BIN, prog)], input=text, capture_output=True,
+                p = subprocess.run(harness.command(prog), input=text, capture_output=True,
                                    timeout=60, preexec_fn=limited(32))
                 self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", expected[prog].encode()))
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_a_token_larger_than_memory_ends_with_the_memory_error(self):
         text = b"1\n1 " + b"w" * (48 << 20) + b" 0 0 5\n1 IOI\n"
         for prog in PROGS:
             with self.subTest(prog=prog):
-                p = subprocess.run([os.path.join(harness.BIN, prog)], input=text, capture_output=True,
+                p = subprocess.run(harness.command(prog), input=text, capture_output=True,
                                    timeout=60, preexec_fn=limited(32))
                 self.assertEqual((p.returncode, p.stdout), (1, b""))
                 self.assertEqual(p.stderr, f"{prog}: line 2: not enough memory for the input\n".encode())

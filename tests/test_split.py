@@ -206,6 +206,7 @@ class Split(harness.SolverTest):
                     self.assertEqual(self.answer("split", case(lengths, k)), f"{expected}\n".encode())
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_memory_of_a_million_lengths(self):
         # 16 bytes a length: a million distinct lengths (six bytes of the sort in use) within a
         # 40 MiB address space, code and buffers included, up to the last positive pick and past it.
@@ -214,7 +215,7 @@ class Split(harness.SolverTest):
         limit = harness.address_space(40 << 20)
         for k, expected in ((1, max(lengths)), (total, 1), (total + 1, 0)):
             with self.subTest(k=k):
-                p = subprocess.run([os.path.join(harness.BIN, "split")], input=case(lengths, k).encode(),
+                p = subprocess.run(harness.command("split"), input=case(lengths, k).encode(),
                                    capture_output=True, timeout=60, preexec_fn=limit)
                 self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", f"{expected}\n".encode()))
 

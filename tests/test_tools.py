@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 import harness
 
@@ -59,6 +60,7 @@ def big_input(directory):
     return path
 
 
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Compare(harness.SolverTest):
     def test_builds_that_differ(self):
         out, err, rc = tool("compare", "allocate", EXAMPLE)
@@ -123,6 +125,7 @@ class Compare(harness.SolverTest):
         self.assertIn("no executable allocate1", err)
 
 
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Separate(harness.SolverTest):
     def test_a_pair_that_differs(self):
         with tempfile.TemporaryDirectory() as d:
@@ -226,6 +229,7 @@ class Separate(harness.SolverTest):
             self.assertFalse(os.path.exists(os.path.join(d, "cases")))
 
 
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Verdicts(harness.SolverTest):
     def test_the_stored_tests_tell_every_build_apart(self):
         out, err, rc = tool("verdicts")
@@ -288,6 +292,7 @@ class Verdicts(harness.SolverTest):
                 self.assertIn("verdicts: error: " + message, err)
 
 
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Generate(harness.SolverTest):
     def test_reproducible_and_within_every_build(self):
         sizes = {"allocate": ["--stores", "3", "--items", "30", "--requests", "5", "--zeros", "0.5"],
@@ -336,6 +341,7 @@ class Generate(harness.SolverTest):
                 self.assertIn("generate: error: " + message, err)
 
 
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Shrinker(harness.SolverTest):
     def test_variants_stay_within_the_domain(self):
         # Every build of a task runs cleanly on every variant of random inputs of every size.
