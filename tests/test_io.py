@@ -200,9 +200,10 @@ class Layer(harness.SolverTest):
                                    stderr=subprocess.PIPE)
                 self.assertEqual((p.returncode, harness.from_platform(p.stderr).decode()),
                                  (1, f"{prog}: cannot write standard output: No space left on device\n"))
-        # A reader that has gone away, likewise, and not a signal (where there is one to be had).
-        if harness.WINDOWS:
-            return
+
+    @unittest.skipIf(harness.WINDOWS, "a pipe without a reader is another error there, with a reason of its own")
+    def test_a_reader_gone_away_is_a_failed_write(self):
+        # As a full disk, and not a signal that ends the run without a word.
         example = open(os.path.join(harness.ROOT, "examples", "allocate1.in"), "rb").read()
         for prog, stdin in (("gridcount", b"3 4\n"), ("allocate1", example)):
             with self.subTest(prog=prog):
