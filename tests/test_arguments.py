@@ -114,6 +114,13 @@ def run_with_open_input(prog, args):
             f.close()
 
 
+# Standard outputs that refuse what is written, and the system's reason.  Under wine a process
+# whose standard output is closed gets a handle of the emulator's own, which takes the text.
+OUTPUTS_THAT_FAIL = [("</dev/null >/dev/full", "No space left on device")]
+if not harness.WINDOWS:
+    OUTPUTS_THAT_FAIL.append(("</dev/null >&-", "Bad file descriptor"))
+
+
 class Arguments(harness.SolverTest):
     def test_every_argument_is_checked_before_any_input(self):
         for prog in harness.SOLVERS:
@@ -134,8 +141,7 @@ class Arguments(harness.SolverTest):
         # Into a full disk and into a closed standard output, as a normal run's answer.
         for prog in harness.SOLVERS:
             for args in (["--help"], ["--version"]):
-                for into, reason in (("</dev/null >/dev/full", "No space left on device"),
-                                     ("</dev/null >&-", "Bad file descriptor")):
+                for into, reason in OUTPUTS_THAT_FAIL:
                     with self.subTest(f"{prog} {args} {into}"):
                         p = subprocess.run(["sh", "-c", f'"$@" {into}', "sh", *harness.command(prog, *args)],
                                            capture_output=True, timeout=10)
