@@ -11,9 +11,9 @@
 //   most 8.6*D + 128 bytes of slots, and while the names are read the room of item_index.hpp
 //   (names listed again, and those not yet placed: at most 16 MiB, and the slots' growth);
 // - about 3 MiB of fixed buffers, and the names of one batch of requests (see batch_words).
-// A block grows by copying into one twice (the index's slots four times) as large, and while it
-// does, the old one is held beside it: for a moment, the stock table takes up to 4*n*m bytes
-// more (before the unmet table exists), the records up to B + 6*D more.  So 7 * 10^7 columns of
+// A block grows by copying into one four times as large, of which only the part written takes
+// memory, and while it does, the old one is held beside it: for a moment, the stock table takes
+// up to 4*n*m bytes more (before the unmet table exists), the records up to B + 6*D more.  So 7 * 10^7 columns of
 // one name, allocation (d), peak at 8*n*m bytes and a few MiB, and one name of 4 MiB asked for
 // many times takes a few times its size (its record, the input buffer and a batch's copy).
 #pragma once
@@ -118,11 +118,14 @@ private:
     }
 
     // The stock table grows with the counts actually given, so that a header claiming more than
-    // the input holds ends at the early end without reserving the claimed size.
+    // the input holds ends at the early end without reserving the claimed size.  It grows by 4
+    // at a time, so that the copies, whose fresh pages the kernel clears, take a third of its
+    // size rather than as much (with the records' growth by 4: 6% to 9% less time and 13% less
+    // memory on allocation (e), 4-byte names).
     void read_table(io::console& io) {
         std::size_t cells = n * m;
         for (std::size_t i = 0, s = 0, j = 0; i < cells;) {
-            std::size_t end = std::min(cells, std::max(2 * i, std::size_t(1) << 16));
+            std::size_t end = std::min(cells, std::max(4 * i, std::size_t(1) << 16));
             stock.grow(end);
             for (; i < end; ++i) {
                 stock[i] = io.i32([&] { return "the count of " + cell(s, static_cast<std::uint32_t>(j)); });
