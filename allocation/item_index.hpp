@@ -85,7 +85,8 @@ public:
         }
         std::size_t size = units(w.size()), ref = records_end;
         if (size > std::numeric_limits<std::uint32_t>::max() - records_end) out_of_memory();  // 8 GiB of names
-        if (records_end + size > records_room) records_for(std::max(2 * records_room, records_end + size));
+        // By 8 at a time, as the stock table (stock.hpp, read_table).
+        if (records_end + size > records_room) records_for(std::max(8 * records_room, records_end + size));
         set_column(ref, j);
         char* r = record(ref);
         r[4] = static_cast<char>(std::min(w.size(), long_name));
