@@ -26,7 +26,7 @@ inline void out_of_memory() {
 // A block of values of a trivially copyable type in heap storage.  A block of sys::large bytes
 // or more comes from sys::allocate_large (on a huge-page boundary, with the hint where there is
 // one), a smaller one from the C allocator.  Growing copies the values kept, so callers grow a
-// block geometrically (by 2 or 4 at a time), which keeps the copying amortised O(1) a value.
+// block geometrically (by 2 to 8 at a time), which keeps the copying amortised O(1) a value.
 template <class T>
 class block {
     static_assert(std::is_trivially_copyable_v<T>);
