@@ -33,6 +33,7 @@
 #include <random>
 #include <string_view>
 
+#include "digits.hpp"
 #include "storage.hpp"
 
 namespace stock {
@@ -78,11 +79,7 @@ private:
     static std::uint64_t load_little(const char* p) {
         std::uint64_t x;
         std::memcpy(&x, p, 8);
-        if constexpr (std::endian::native == std::endian::big) {
-            std::uint64_t y = 0;
-            for (int i = 0; i < 8; ++i) y = y << 8 | (x >> (8 * i) & 0xFF);
-            x = y;
-        }
+        if constexpr (std::endian::native == std::endian::big) x = digits::byteswap(x);
         return x;
     }
 

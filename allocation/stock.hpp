@@ -43,9 +43,6 @@ namespace stock {
 constexpr std::string_view reads = "n m, m item names, n rows of m counts, q, q requests \"store item\"";
 constexpr std::string_view section = "allocate1, allocate2, allocate3, allocate4";
 
-// Asks for the cache line at p ahead of its use.
-inline void prefetch(const void* p) { cpu::prefetch(p); }
-
 // The task's data, read by the constructor up to the stock table: the sizes, the item index, the
 // stock table and the unmet table (both n x m, row-major, in the heap).
 struct shop {
@@ -256,7 +253,7 @@ private:
     // as each lies a row further down.
     std::size_t holder_from(std::size_t s, std::uint32_t j) const {
         for (; s < shop_.n && !holds(shop_.count(s, j)); ++s)
-            if (s + 8 < shop_.n) prefetch(&shop_.count(s + 8, j));
+            if (s + 8 < shop_.n) cpu::prefetch(&shop_.count(s + 8, j));
         return s;
     }
 

@@ -2,6 +2,7 @@
 // zero bytes behind them so that they can be loaded and compared in whole 8-byte pieces.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
