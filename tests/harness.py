@@ -23,7 +23,7 @@ import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))  # for the test scripts too: tasks, shrinking, manifest
 from manifest import FAMILIES, BUILDS as SOLVERS  # noqa: E402  (every solver, by family)
 
 BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))

@@ -2,16 +2,14 @@ import os
 import random
 import selectors
 import subprocess
-import sys
 import time
 import unittest
 
 import harness
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
-import shrinking  # noqa: E402
-from tasks import TASKS  # noqa: E402
-from test_io import CHUNK  # noqa: E402  (the input layer's first read)
+import shrinking
+from tasks import TASKS
+from test_io import CHUNK  # the input layer's first read
 
 PROGS = harness.FAMILIES["select"].builds
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")

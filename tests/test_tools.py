@@ -13,12 +13,11 @@ import time
 import unittest
 
 import harness
+import shrinking
+from manifest import BUILDS, FAMILIES
+from tasks import TASKS
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools")
-sys.path.insert(0, TOOLS)
-import shrinking  # noqa: E402
-from tasks import TASKS  # noqa: E402
-from manifest import BUILDS, FAMILIES  # noqa: E402
 
 EXAMPLE = os.path.join(TOOLS, "..", "examples", "allocate1.in")
 
