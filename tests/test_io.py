@@ -44,10 +44,6 @@ def run(prog, stdin, from_file=False, preexec_fn=None):
     return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
 
 
-def memory_limited(megabytes):
-    return harness.address_space(megabytes << 20)
-
-
 class Layer(harness.SolverTest):
     def check_everywhere(self, prog, stdin, stdout, message=None):
         """The same stdout (and, if given, the one stderr line matching `message`, status 1)
@@ -189,7 +185,7 @@ class Layer(harness.SolverTest):
                                           b'2147483647, found "' + b"9" * 40 + b'..."\n'),
         ]:
             with self.subTest(stdout=stdout):
-                out, got, rc = run("gridcount", stdin, preexec_fn=memory_limited(64))
+                out, got, rc = run("gridcount", stdin, preexec_fn=harness.address_space(64 << 20))
                 self.assertEqual((out, got, rc), (stdout, err, 1 if err else 0))
 
     def test_failed_output_is_an_error(self):

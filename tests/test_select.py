@@ -187,10 +187,6 @@ def read_for(f, size, seconds):
     return got
 
 
-def limited(megabytes):
-    return harness.address_space(megabytes << 20)
-
-
 class Select(harness.SolverTest):
     def test_cases(self):
         for prog in PROGS:
@@ -267,7 +263,7 @@ class Select(harness.SolverTest):
         for prog in PROGS:
             with self.subTest(prog=prog):
                 p = subprocess.run(harness.command(prog), input=text, capture_output=True,
-                                   timeout=60, preexec_fn=limited(32))
+                                   timeout=60, preexec_fn=harness.address_space(32 << 20))
                 self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", expected[prog].encode()))
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
@@ -277,7 +273,7 @@ class Select(harness.SolverTest):
         for prog in PROGS:
             with self.subTest(prog=prog):
                 p = subprocess.run(harness.command(prog), input=text, capture_output=True,
-                                   timeout=60, preexec_fn=limited(32))
+                                   timeout=60, preexec_fn=harness.address_space(32 << 20))
                 self.assertEqual((p.returncode, p.stdout), (1, b""))
                 self.assertEqual(p.stderr, f"{prog}: line 2: not enough memory for the input\n".encode())
 
