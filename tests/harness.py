@@ -65,9 +65,10 @@ def from_platform(written):
     return b"\n".join(lines)
 
 
-def run(prog, stdin=b"", timeout=60):
-    """Runs one solver on the given input; returns (stdout, stderr, status)."""
-    p = subprocess.run(command(prog), input=data(stdin), capture_output=True, timeout=timeout)
+def run(prog, stdin=b"", timeout=60, **options):
+    """Runs one solver on the given input, with options for subprocess.run (env, preexec_fn);
+    returns (stdout, stderr, status)."""
+    p = subprocess.run(command(prog), input=data(stdin), capture_output=True, timeout=timeout, **options)
     return from_platform(p.stdout), from_platform(p.stderr), p.returncode
 
 
