@@ -23,7 +23,7 @@ import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))  # for the test scripts too: tasks, shrinking, manifest
 from manifest import FAMILIES, BUILDS as SOLVERS  # noqa: E402  (every solver, by family)
 
 BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))
@@ -65,9 +65,10 @@ def from_platform(written):
     return b"\n".join(lines)
 
 
-def run(prog, stdin=b"", timeout=60):
-    """Runs one solver on the given input; returns (stdout, stderr, status)."""
-    p = subprocess.run(command(prog), input=data(stdin), capture_output=True, timeout=timeout)
+def run(prog, stdin=b"", timeout=60, **options):
+    """Runs one solver on the given input, with options for subprocess.run (env, preexec_fn);
+    returns (stdout, stderr, status)."""
+    p = subprocess.run(command(prog), input=data(stdin), capture_output=True, timeout=timeout, **options)
     return from_platform(p.stdout), from_platform(p.stderr), p.returncode
 
 

@@ -212,8 +212,7 @@ def run_keyed(prog, text, key):
     env.pop("ALLOCATE_HASH_KEY", None)
     if key is not None:
         env["ALLOCATE_HASH_KEY"] = key
-    p = subprocess.run(harness.command(prog), input=text.encode(), capture_output=True, timeout=60, env=env)
-    return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
+    return harness.run(prog, text, env=env)
 
 
 def run_limited(prog, text, limit):

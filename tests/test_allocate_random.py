@@ -1,15 +1,11 @@
 """The four stock-allocation builds against a plain serving loop written from the serving steps,
 and against each other, on many small random inputs."""
-import os
 import random
-import sys
 
 import harness
+import shrinking
+from tasks import TASKS
 from test_allocate import ALLOCATE2, ALLOCATE3, ALLOCATE4, BUILDS, CASES
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
-import shrinking  # noqa: E402
-from tasks import TASKS  # noqa: E402
 
 INT32_MIN = -2**31
 

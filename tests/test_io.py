@@ -33,19 +33,13 @@ CHUNK = layer_chunk()
 def run(prog, stdin, from_file=False, preexec_fn=None):
     """(stdout, stderr, status) of one run; from_file gives the input as a regular file, so that
     every read but the last fills the reader's whole chunk."""
-    cmd = harness.command(prog)
     if not from_file:
-        p = subprocess.run(cmd, input=harness.data(stdin), capture_output=True, timeout=120, preexec_fn=preexec_fn)
-        return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
+        return harness.run(prog, stdin, 120, preexec_fn=preexec_fn)
     with tempfile.TemporaryFile() as f:
         f.write(harness.data(stdin))
         f.seek(0)
-        p = subprocess.run(cmd, stdin=f, capture_output=True, timeout=120, preexec_fn=preexec_fn)
+        p = subprocess.run(harness.command(prog), stdin=f, capture_output=True, timeout=120, preexec_fn=preexec_fn)
     return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
-
-
-def memory_limited(megabytes):
-    return harness.address_space(megabytes << 20)
 
 
 class Layer(harness.SolverTest):
@@ -189,7 +183,7 @@ class Layer(harness.SolverTest):
                                           b'2147483647, found "' + b"9" * 40 + b'..."\n'),
         ]:
             with self.subTest(stdout=stdout):
-                out, got, rc = run("gridcount", stdin, preexec_fn=memory_limited(64))
+                out, got, rc = run("gridcount", stdin, preexec_fn=harness.address_space(64 << 20))
                 self.assertEqual((out, got, rc), (stdout, err, 1 if err else 0))
 
     def test_failed_output_is_an_error(self):

@@ -2,16 +2,14 @@ import os
 import random
 import selectors
 import subprocess
-import sys
 import time
 import unittest
 
 import harness
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
-import shrinking  # noqa: E402
-from tasks import TASKS  # noqa: E402
-from test_io import CHUNK  # noqa: E402  (the input layer's first read)
+import shrinking
+from tasks import TASKS
+from test_io import CHUNK  # the input layer's first read
 
 PROGS = harness.FAMILIES["select"].builds
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
@@ -189,10 +187,6 @@ def read_for(f, size, seconds):
     return got
 
 
-def limited(megabytes):
-    return harness.address_space(megabytes << 20)
-
-
 class Select(harness.SolverTest):
     def test_cases(self):
         for prog in PROGS:
@@ -269,7 +263,7 @@ class Select(harness.SolverTest):
         for prog in PROGS:
             with self.subTest(prog=prog):
                 p = subprocess.run(harness.command(prog), input=text, capture_output=True,
-                                   timeout=60, preexec_fn=limited(32))
+                                   timeout=60, preexec_fn=harness.address_space(32 << 20))
                 self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", expected[prog].encode()))
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
@@ -279,7 +273,7 @@ class Select(harness.SolverTest):
         for prog in PROGS:
             with self.subTest(prog=prog):
                 p = subprocess.run(harness.command(prog), input=text, capture_output=True,
-                                   timeout=60, preexec_fn=limited(32))
+                                   timeout=60, preexec_fn=harness.address_space(32 << 20))
                 self.assertEqual((p.returncode, p.stdout), (1, b""))
                 self.assertEqual(p.stderr, f"{prog}: line 2: not enough memory for the input\n".encode())
 

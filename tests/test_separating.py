@@ -3,12 +3,10 @@ output, made by tools/separate --store): every build of the task still answers e
 and the two builds a case is named after still answer it differently."""
 import itertools
 import os
-import sys
 
 import harness
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
-from tasks import TASKS  # noqa: E402
+from tasks import TASKS
 
 CASES = os.path.join(os.path.dirname(__file__), "separating")
 PAIRS = [(task, a, b) for task in TASKS.values() for a, b in itertools.combinations(task.builds, 2)]

@@ -1,16 +1,13 @@
 import heapq
 import itertools
-import os
 import random
 import subprocess
-import sys
 import unittest
 
 import harness
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tools"))
-import shrinking  # noqa: E402
-from tasks import TASKS  # noqa: E402
+import shrinking
+from tasks import TASKS
 
 MAX = 2**63 - 1
 MIN = -(2**63)

@@ -13,12 +13,11 @@ import time
 import unittest
 
 import harness
+import shrinking
+from manifest import BUILDS, FAMILIES
+from tasks import TASKS
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools")
-sys.path.insert(0, TOOLS)
-import shrinking  # noqa: E402
-from tasks import TASKS  # noqa: E402
-from manifest import BUILDS, FAMILIES  # noqa: E402
 
 EXAMPLE = os.path.join(TOOLS, "..", "examples", "allocate1.in")
 
@@ -29,6 +28,16 @@ def tool(*args, stdin=b"", bin=harness.BIN):
     p = subprocess.run([sys.executable, os.path.join(TOOLS, args[0]), *where, *args[1:]],
                        input=stdin, capture_output=True, timeout=120)
     return p.stdout.decode(), p.stderr.decode(), p.returncode
+
+
+def usage_errors(test, name, table):
+    """Each (arguments, message) of table: the tool writes nothing on stdout, exits with status 2
+    and says "NAME: error: MESSAGE" on stderr."""
+    for args, message in table:
+        with test.subTest(args=args):
+            out, err, rc = tool(name, *args)
+            test.assertEqual((out, rc), ("", 2))
+            test.assertIn(f"{name}: error: " + message, err)
 
 
 def fake_builds(directory, scripts):
@@ -200,18 +209,15 @@ class Separate(harness.SolverTest):
                 os.kill(int(open(pid_file).read()), 0)
 
     def test_usage_errors(self):
-        for args, message in [(("allocate1", "allocate9"), "unknown build 'allocate9'; the builds are allocate1, "),
-                              (("allocate1", "select1"), "allocate1 and select1 are builds of different tasks"),
-                              (("split",), "the following arguments are required"),
-                              (("split", "split", "--seconds", "x"), "argument --seconds: invalid float value"),
-                              (("select2", "select2"), "select2 is given twice"),
-                              (("./a", "./b"), "both builds are paths"),
-                              (("allocate1", "allocate2", "--from", "/nonexistent"), "cannot read /nonexistent"),
-                              (("split", "/nonexistent"), "no executable /nonexistent")]:
-            with self.subTest(args=args):
-                out, err, rc = tool("separate", *args)
-                self.assertEqual((out, rc), ("", 2))
-                self.assertIn("separate: error: " + message, err)
+        usage_errors(self, "separate", [
+            (("allocate1", "allocate9"), "unknown build 'allocate9'; the builds are allocate1, "),
+            (("allocate1", "select1"), "allocate1 and select1 are builds of different tasks"),
+            (("split",), "the following arguments are required"),
+            (("split", "split", "--seconds", "x"), "argument --seconds: invalid float value"),
+            (("select2", "select2"), "select2 is given twice"),
+            (("./a", "./b"), "both builds are paths"),
+            (("allocate1", "allocate2", "--from", "/nonexistent"), "cannot read /nonexistent"),
+            (("split", "/nonexistent"), "no executable /nonexistent")])
 
     def test_a_build_that_errors_on_every_input(self):
         # The difference is in the exit status; the smallest input of the task is 0 stores, 0 items, 0 requests.
@@ -283,13 +289,10 @@ class Verdicts(harness.SolverTest):
             self.assertRegex(out, "balance1: the reference; does not give 2 of .+; ends abnormally on 3 of 3 tests\n")
 
     def test_usage_errors(self):
-        for args, message in [(("nothing",), "unknown family 'nothing'"),
-                              (("--tests", "/nonexistent"), "no such test file or folder: /nonexistent"),
-                              (("--timeout",), "argument --timeout: expected one argument")]:
-            with self.subTest(args=args):
-                out, err, rc = tool("verdicts", *args)
-                self.assertEqual((out, rc), ("", 2))
-                self.assertIn("verdicts: error: " + message, err)
+        usage_errors(self, "verdicts", [
+            (("nothing",), "unknown family 'nothing'"),
+            (("--tests", "/nonexistent"), "no such test file or folder: /nonexistent"),
+            (("--timeout",), "argument --timeout: expected one argument")])
 
 
 @unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
@@ -329,16 +332,13 @@ class Generate(harness.SolverTest):
                 self.assertEqual(f.read(), tool("generate", "split", "--seed", "4", "--k", "2")[0])
 
     def test_usage_errors(self):
-        for args, message in [(("allocate", "--stores", "0"), "argument --stores: invalid int from 1 value: '0'"),
-                              (("allocate", "--zeros", "2"), "argument --zeros: invalid float from 0 to 1 value"),
-                              (("split", "--shape", "wide"), "argument --shape: invalid choice: 'wide'"),
-                              (("split", "--stores", "3"), "unrecognized arguments: --stores 3"),
-                              (("nothing",), "unknown family 'nothing'"), ((), "name a family"),
-                              (("--plan", "/nonexistent", "--out", "x"), "/nonexistent: No such file")]:
-            with self.subTest(args=args):
-                out, err, rc = tool("generate", *args)
-                self.assertEqual((out, rc), ("", 2))
-                self.assertIn("generate: error: " + message, err)
+        usage_errors(self, "generate", [
+            (("allocate", "--stores", "0"), "argument --stores: invalid int from 1 value: '0'"),
+            (("allocate", "--zeros", "2"), "argument --zeros: invalid float from 0 to 1 value"),
+            (("split", "--shape", "wide"), "argument --shape: invalid choice: 'wide'"),
+            (("split", "--stores", "3"), "unrecognized arguments: --stores 3"),
+            (("nothing",), "unknown family 'nothing'"), ((), "name a family"),
+            (("--plan", "/nonexistent", "--out", "x"), "/nonexistent: No such file")])
 
 
 @unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
