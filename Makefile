@@ -25,21 +25,12 @@ demo: build
 test: build
 	ctest --preset release -j $(JOBS)
 
-test-asan:
-	cmake --preset asan $(CONFIGURE) >/dev/null
-	cmake --build --preset asan
-	ctest --preset asan -j $(JOBS)
-
-# The standard C++ paths alone: no intrinsics, no builtins (common/cpu.hpp).
-test-portable:
-	cmake --preset portable $(CONFIGURE) >/dev/null
-	cmake --build --preset portable
-	ctest --preset portable -j $(JOBS)
-
-test-clang:
-	cmake --preset clang $(CONFIGURE) >/dev/null
-	cmake --build --preset clang
-	ctest --preset clang -j $(JOBS)
+# The suite on another build of this machine: under the sanitizers, on the standard C++ paths
+# alone (no intrinsics, no builtins: common/cpu.hpp), or compiled with clang.
+test-asan test-portable test-clang: test-%:
+	cmake --preset $* $(CONFIGURE) >/dev/null
+	cmake --build --preset $*
+	ctest --preset $* -j $(JOBS)
 
 # The builds for other systems, each tested through an emulator: 64-bit Windows (mingw-w64, under
 # wine) and 64-bit ARM Linux (under qemu).  Each installs its cross compiler and emulator from

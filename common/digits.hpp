@@ -80,17 +80,17 @@ constexpr auto groups = [] {
 constexpr std::uint64_t not_digits = ~std::uint64_t(0);  // above every value of 16 digits
 
 #if SOLVERS_SSE2
-// The value of the last min(count, 16) bytes before `end` read as decimal digits, all at once,
-// or `not_digits` when one of them is not a digit.  The bytes, less '0' and masked to the
-// digits, are checked against 9 and summed up in three multiply-adds, pairs to groups of 4 and
-// of 8: 16 % less processor time than the two groups of 8 in 64-bit arithmetic below on "io
-// layer, 2*10^7 integers".
 // 16 bytes loaded from digit_mask + n: the last n of them set, the rest clear.
 alignas(16) constexpr auto digit_mask = [] {
     std::array<unsigned char, 32> t{};
     std::fill(t.begin() + 16, t.end(), 0xFF);
     return t;
 }();
+// The value of the last min(count, 16) bytes before `end` read as decimal digits, all at once,
+// or `not_digits` when one of them is not a digit.  The bytes, less '0' and masked to the
+// digits, are checked against 9 and summed up in three multiply-adds, pairs to groups of 4 and
+// of 8: 16 % less processor time than the two groups of 8 in 64-bit arithmetic below on "io
+// layer, 2*10^7 integers".
 inline std::uint64_t last_digits(const char* end, std::size_t count) {
     __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), _mm_set1_epi8('0'));
     x = _mm_and_si128(

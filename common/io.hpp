@@ -188,8 +188,7 @@ private:
     }
 
     [[noreturn]] static void answer(std::string_view program, const std::string& text) {
-        if (!sys::write_all(sys::stream::output, text.data(), text.size()))
-            report::stream_failed(program, "cannot write standard output");
+        write_output(program, text.data(), text.size());
         std::_Exit(0);
     }
 

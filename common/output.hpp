@@ -19,6 +19,11 @@ namespace io {
 template <class T>
 concept decimal = std::integral<T> && !std::same_as<T, char> && !std::same_as<T, bool>;
 
+// Writes p[0, n) to standard output at once, unbuffered; a failure ends the run as above.
+inline void write_output(std::string_view program, const char* p, std::size_t n) {
+    if (!sys::write_all(sys::stream::output, p, n)) report::stream_failed(program, "cannot write standard output");
+}
+
 class output {
 public:
     explicit output(std::string_view name) : program(name), buffer(std::make_unique_for_overwrite<char[]>(size)) {}
@@ -30,7 +35,7 @@ public:
         if (s.empty()) return;  // its data() may be null, not to be copied from
         if (s.size() > size - filled) {
             flush();
-            if (s.size() > size) return write(s.data(), s.size());
+            if (s.size() > size) return write_output(program, s.data(), s.size());
         }
         std::memcpy(buffer.get() + filled, s.data(), s.size());
         filled += s.size();
@@ -51,12 +56,7 @@ public:
         if (filled == 0) return;
         std::size_t n = filled;
         filled = 0;
-        write(buffer.get(), n);
-    }
-
-    // Writes p[0, n) at once, past the buffer.
-    void write(const char* p, std::size_t n) const {
-        if (!sys::write_all(sys::stream::output, p, n)) report::stream_failed(program, "cannot write standard output");
+        write_output(program, buffer.get(), n);
     }
 
 private:
