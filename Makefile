@@ -34,8 +34,8 @@ test-asan test-portable test-clang: test-%:
 
 # The builds for other systems, each tested through an emulator: 64-bit Windows (mingw-w64, under
 # wine) and 64-bit ARM Linux (under qemu).  Each installs its cross compiler and emulator from
-# Debian's packages when they are missing.  The Windows tests are run once more where they fail,
-# as wine now and then fails a program as it ends (the preset "windows").
+# Debian's packages when they are missing.  A Windows test that fails runs up to twice
+# more, as wine now and then fails a program as it ends (the preset "windows").
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-win32 wine64
 ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user
 
