@@ -23,8 +23,8 @@ wide shifted_sum(std::uint64_t a, std::uint64_t b) {
 
 void check_product(std::uint64_t a, std::uint64_t b) {
     const wide p = wide_number::product(a, b), q = shifted_sum(a, b);
-    unit::check(wide_number::high(p) == wide_number::high(q) && wide_number::low(p) == wide_number::low(q),
-                "product of " + std::to_string(a) + " and " + std::to_string(b));
+    CHECK(wide_number::high(p) == wide_number::high(q) && wide_number::low(p) == wide_number::low(q),
+          "product of " + std::to_string(a) + " and " + std::to_string(b));
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void check_product(std::uint64_t a, std::uint64_t b) {
 int main() {
     constexpr std::uint64_t all = ~std::uint64_t{0};
     const wide square = wide_number::product(all, all);  // 2^128 - 2^65 + 1
-    unit::check(wide_number::high(square) == all - 1 && wide_number::low(square) == 1, "(2^64 - 1)^2");
+    CHECK(wide_number::high(square) == all - 1 && wide_number::low(square) == 1, "(2^64 - 1)^2");
     // Products of 3 and lengths near 2^64 / 3 (the carry that split's sums need).
     using list = std::initializer_list<std::uint64_t>;
     for (const std::uint64_t a : list{6148914694040607823U, 6148914694040607822U, all, all >> 1, 0xFFFFFFFFU,
@@ -43,7 +43,7 @@ int main() {
     for (int i = 0; i < 20000; ++i) check_product(random(), random() >> (i % 64));
 
     const wide x = wide_number::join(1, 0) - 1;
-    unit::check(wide_number::high(x) == 0 && wide_number::low(x) == all, "the borrow of 2^64 - 1");
-    unit::check(wide_number::high(x + 1) == 1 && wide_number::low(x + 1) == 0, "the carry of 2^64 - 1 + 1");
-    unit::check(wide_number::join(1, 0) >= x && !(x >= wide_number::join(1, 0)), "the order across the halves");
+    CHECK(wide_number::high(x) == 0 && wide_number::low(x) == all, "the borrow of 2^64 - 1");
+    CHECK(wide_number::high(x + 1) == 1 && wide_number::low(x + 1) == 0, "the carry of 2^64 - 1 + 1");
+    CHECK(wide_number::join(1, 0) >= x && !(x >= wide_number::join(1, 0)), "the order across the halves");
 }
