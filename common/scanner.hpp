@@ -1,17 +1,21 @@
 // Tokens of standard input: a token is a maximal run of bytes other than the C-locale blanks
-// (space, \t, \n, \v, \f, \r).  The input is read in chunks of 1 MiB into one buffer, and each
-// chunk is mapped once: one bit per byte for "is a blank" and one for "is a line end".  Tokens
-// are then found from the map, 64 bytes at a time, with no test per byte.  Before every read
+// (space, \t, \n, \v, \f, \r).  The input is read in chunks of up to 1 MiB into one buffer,
+// and what each read brings is mapped once: one bit per byte for "is a blank" and one for "is a
+// line end".  Tokens are then found from the map, 64 bytes at a time, with no test per byte.  Before every read
 // the pending output is written, so that an answer already computed never waits behind input
 // that has not arrived yet.  The scanner also knows where the last token read lies (line and
 // column), for messages.
 //
-// Cost: O(1) amortised per input byte.  Memory: the buffer (1 MiB, touched only as far as
-// used, and doubled for a token longer than it), each map 1/8 of the buffer.
+// Cost: O(1) amortised per input byte, however the input arrives: a byte is mapped once when it
+// is read, once more if it belongs to a token that the buffer's end cuts (that part moves to the
+// front), and a read maps at most 128 bytes besides, so a word of any length read in pieces of
+// any size costs O(its length).  Memory: the buffer (1 MiB, touched only as far as used, and
+// doubled for a token longer than it), each map 1/8 of the buffer.
 #pragma once
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -34,12 +38,21 @@ struct place_in_input {
     std::uint64_t line, column;
 };
 
-class scanner {
-public:
-    static constexpr std::size_t chunk = std::size_t{1} << 20;
+// Where a scanner's input comes from: standard input.  A unit test puts a source of its own in
+// its place, which gives the input in pieces of its choosing and counts the bytes mapped.
+struct standard_input {
+    static std::ptrdiff_t read(char* to, std::size_t count) { return sys::read_input(to, count); }
+    static void mapped(std::size_t) {}
+};
 
+// Reads from `Source` into a buffer of `chunk` bytes to start with (a multiple of 64).
+template <class Source, std::size_t chunk>
+class basic_scanner {
+    static_assert(chunk % 64 == 0 && chunk > 0);
+
+public:
     // `written` is written out before each read of the input.
-    scanner(std::string_view name, output& written)
+    basic_scanner(std::string_view name, output& written)
         : program(name),
           answers(written),
           store(input_buffer(chunk)),
@@ -218,6 +231,7 @@ private:
             newlines -=
                 static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
         newlines += map_blocks(in + first * 64, last_block + 1 - first, blanks.get() + first, ends.get() + first);
+        Source::mapped((last_block + 1 - first) * 64);
         blanks[last_block] &= (std::uint64_t(1) << len % 64) - 1;
         blanks[last_block + 1] = 0;
         mapped = len;
@@ -369,8 +383,9 @@ private:
         for (;;) {
             pos = token_end(pos);
             if (pos < len || read_all) break;
-            // The token runs into the end of the buffer: keep it and read on behind it.
-            drop(start);
+            // The token runs into the end of the buffer: read on behind it, once it stands at the
+            // front.  It is moved there once, so that each read maps only the bytes it brings.
+            if (start > 0) drop(start);
             start = 0;
             if (len == capacity) grow();
             if (!refill()) break;
@@ -379,15 +394,18 @@ private:
         return true;
     }
 
-    // A word as long as the buffer: doubles it (the new-handler covers failure; nothing is
-    // changed until all three parts are there).
+    // A word as long as the buffer, all mapped: doubles the buffer and its maps (the
+    // new-handler covers failure; nothing is changed until all three parts are there).
     void grow() {
+        assert(len == capacity && mapped == len);
         if (keeper) keeper();
         capacity *= 2;
         auto wider = input_buffer(capacity);
         auto wider_blanks = std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + pad / 64);
         auto wider_ends = std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + pad / 64);
-        std::memcpy(wider.get() + front, in, len);  // the maps are made again from in[0] on
+        std::memcpy(wider.get() + front, in, len);
+        std::memcpy(wider_blanks.get(), blanks.get(), (len / 64 + 2) * sizeof(std::uint64_t));
+        std::memcpy(wider_ends.get(), ends.get(), (len / 64 + 2) * sizeof(std::uint64_t));
         store = std::move(wider);
         in = store.get() + front;
         blanks = std::move(wider_blanks);
@@ -415,7 +433,7 @@ private:
         bool more_input = false;
         if (!read_all) {
             answers.flush();
-            std::ptrdiff_t r = sys::read_input(in + len, capacity - len);
+            std::ptrdiff_t r = Source::read(in + len, capacity - len);
             if (r < 0) report::stream_failed(program, "cannot read standard input");
             if (r > 0) {
                 len += static_cast<std::size_t>(r);
@@ -460,5 +478,8 @@ private:
     std::string_view last_token{kept, 0};  // NOLINT(bugprone-string-constructor): empty, but at `kept`
     std::function<void()> keeper;          // see before_move()
 };
+
+// The solvers' scanner: standard input, in chunks of 1 MiB.
+using scanner = basic_scanner<standard_input, std::size_t{1} << 20>;
 
 }  // namespace io

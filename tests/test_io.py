@@ -22,7 +22,7 @@ def layer_chunk():
     """The bytes of the input layer's first read, as its header sets them, so that the boundary
     tests follow a change of it."""
     text = open(os.path.join(harness.ROOT, "common", "scanner.hpp")).read()
-    found = re.search(r"static constexpr std::size_t chunk = std::size_t\{1\} << (\d+);", text)
+    found = re.search(r"using scanner = basic_scanner<standard_input, std::size_t\{1\} << (\d+)>;", text)
     assert found, "no chunk size in common/scanner.hpp"
     return 1 << int(found[1])
 
