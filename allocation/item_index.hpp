@@ -277,7 +277,7 @@ private:
         assert(4 * (names + from.size()) <= 3 * width * buckets);
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
         // one of the 4096 parts the order is the input's, so the last of equal names comes last.
-        std::array<std::uint32_t, 4097> part{};
+        std::vector<std::uint32_t> part(4097);
         for (const slot& e : from) ++part[(e.tag >> 20) + 1];
         for (std::size_t b = 0; b < 4096; ++b) part[b + 1] += part[b];
         std::vector<slot> order(from.size());

@@ -47,8 +47,9 @@ public:
             return static_cast<std::uint32_t>(sip(std::string_view(at, 2)) >> 32);
         };
         for (std::size_t i = 0; i < short_word; ++i)
-            for (std::size_t b = 0; b < 256; ++b) by_byte[i][b] = drawn(static_cast<char>(i), static_cast<char>(b));
-        for (std::size_t len = 0; len <= short_word; ++len) by_length[len] = drawn(short_word, static_cast<char>(len));
+            for (std::size_t b = 0; b < 256; ++b) t->by_byte[i][b] = drawn(static_cast<char>(i), static_cast<char>(b));
+        for (std::size_t len = 0; len <= short_word; ++len)
+            t->by_length[len] = drawn(short_word, static_cast<char>(len));
     }
 
     // w is followed by at least 16 readable bytes (see short_word).
@@ -65,11 +66,11 @@ public:
         auto entries = [&](std::size_t at, std::size_t count) {
             std::uint64_t x = load_little(w.data() + at);
             if (len - at < 8) x &= (std::uint64_t{1} << (8 * (len - at))) - 1;
-            auto entry = [&](std::size_t i) { return by_byte[at + i][(x >> (8 * i)) & 0xFF]; };
+            auto entry = [&](std::size_t i) { return t->by_byte[at + i][(x >> (8 * i)) & 0xFF]; };
             std::uint32_t four = entry(0) ^ entry(1) ^ entry(2) ^ entry(3);
             return count == 4 ? four : four ^ entry(4) ^ entry(5) ^ entry(6) ^ entry(7);
         };
-        std::uint32_t tag = by_length[len] ^ entries(0, 8);
+        std::uint32_t tag = t->by_length[len] ^ entries(0, 8);
         if (len <= 8) return tag;
         return tag ^ (len > 12 ? entries(8, 8) : entries(8, 4));
     }
@@ -86,9 +87,9 @@ private:
     void draw_key() {
         if (const char* fixed = std::getenv("ALLOCATE_HASH_KEY"); fixed && parse_key(fixed)) return;
         try {
-            std::random_device device;
-            if (device.entropy() > 0) {
-                for (std::uint64_t& half : k) half = std::uint64_t{device()} << 32 | device();
+            auto device = std::make_unique<std::random_device>();  // 5 KiB, too much for the stack
+            if (device->entropy() > 0) {
+                for (std::uint64_t& half : k) half = std::uint64_t{(*device)()} << 32 | (*device)();
                 return;
             }
         } catch (const std::exception&) {  // no device to be had: the fallback below
@@ -151,8 +152,12 @@ private:
     }
 
     std::uint64_t k[2] = {0, 0};
-    std::array<std::array<std::uint32_t, 256>, short_word> by_byte;
-    std::array<std::uint32_t, short_word + 1> by_length;
+    // In the heap, as they would take most of a solver's stack.
+    struct tables {
+        std::array<std::array<std::uint32_t, 256>, short_word> by_byte;
+        std::array<std::uint32_t, short_word + 1> by_length;
+    };
+    std::unique_ptr<tables> t = std::make_unique<tables>();
 };
 
 }  // namespace stock

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,8 +100,10 @@ struct shop {
         }
         std::string zeros;
         for (std::size_t j = 0; j < std::min(m, std::size_t(1) << 14); ++j) zeros += "0 ";
-        for (std::size_t s = 0; s < n; ++s) put_row(io, &stock[s * m], m, zeros);
-        for (std::size_t s = 0; s < n; ++s) put_row(io, &unmet[s * m], written.empty() ? m : written[s], zeros);
+        auto line = std::make_unique_for_overwrite<char[]>(line_bytes);
+        for (std::size_t s = 0; s < n; ++s) put_row(io, line.get(), &stock[s * m], m, zeros);
+        for (std::size_t s = 0; s < n; ++s)
+            put_row(io, line.get(), &unmet[s * m], written.empty() ? m : written[s], zeros);
     }
 
 private:
@@ -136,13 +139,16 @@ private:
         if (m >= 16) written.assign(n, 0);
     }
 
-    // A row formatted through a fixed buffer, values below 100 (the bulk of most tables) the
-    // short way; its values from `given` on are zeros, put from `zeros` without reading them.
-    void put_row(io::console& io, const std::int32_t* row, std::size_t given, std::string_view zeros) const {
-        char line[1 << 14];
+    // A row formatted through `line`, a buffer of line_bytes, values below 100 (the bulk of most
+    // tables) the short way; its values from `given` on are zeros, put from `zeros` without
+    // reading them.
+    static constexpr std::size_t line_bytes = 1 << 14;
+    void put_row(io::console& io, char* line, const std::int32_t* row, std::size_t given,
+                 std::string_view zeros) const {
+        char* const end = line + line_bytes;
         char* p = line;
         for (std::size_t j = 0; j < given; ++j) {
-            if (p > std::end(line) - 12) {
+            if (p > end - 12) {
                 io.put(std::string_view(line, static_cast<std::size_t>(p - line)));
                 p = line;
             }
@@ -158,7 +164,7 @@ private:
                 p[1 + wide] = ' ';
                 p += 2 + wide;
             } else {
-                p = std::to_chars(p, std::end(line), row[j]).ptr;
+                p = std::to_chars(p, end, row[j]).ptr;
                 *p++ = ' ';
             }
         }

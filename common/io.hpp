@@ -60,9 +60,13 @@ std::string describe(const What& what) {
 class console {
 public:
     // `program` is the name the solver is installed as (SOLVERS_PROGRAM, set by the build).
-    // Handles the command line first (see arguments()), then sets up the buffers.
+    // Turns the signals of a limit into failed writes (sys::ignore_limit_signals()), handles the
+    // command line (see arguments()), then sets up the buffers.
     console(int argc, char** argv, const char* program, const about& said)
-        : memory_watch(program), prog((arguments(argc, argv, program, said), program)), out(prog), in(prog, out) {
+        : memory_watch((sys::ignore_limit_signals(), program)),
+          prog((arguments(argc, argv, program, said), program)),
+          out(prog),
+          in(prog, out) {
         active = this;
     }
     ~console() { active = nullptr; }  // what is left of the output is written by its own destructor
@@ -181,8 +185,13 @@ private:
         if (argc == 2 && a == "--version") answer(program, std::string(program) + " " SOLVERS_VERSION "\n");
         // The first argument that cannot stand where it is.
         if (argc > 2 && (a == "--help" || a == "--version")) a = argv[2];
-        std::string m = std::string(program) + ": unexpected argument \"" + std::string(a) +
-                        "\" (the input is read from standard input; see --help)\n";
+        // Quoted as a token is, and cut so that the line fits 80 columns (unless the program's
+        // name alone takes more than 40 of them).
+        constexpr std::string_view before = ": unexpected argument ", after = " (see --help)\n";
+        std::size_t around = program.size() + before.size() + after.size() - 1;
+        std::string m = std::string(program) + std::string(before);
+        report::quote(m, a, around <= 64 ? 80 - around : 16);
+        m += after;
         sys::write_all(sys::stream::error, m.data(), m.size());
         std::_Exit(2);
     }

@@ -51,12 +51,22 @@ private:
 }
 
 // The token as it stands, but with every byte that is not printable ASCII escaped as \xHH, a
-// quote or a backslash escaped with a backslash, and cut after `quote_cut` bytes with "...".
+// quote or a backslash escaped with a backslash, and cut after `quote_cut` bytes with "...", or
+// sooner where the quotes and all between them would take more than `columns` columns (at
+// least 5).  The token's bytes can never break the line or reach a terminal as a control.
 constexpr std::size_t quote_cut = 40;
 
-inline void quote(std::string& m, std::string_view t) {
+inline void quote(std::string& m, std::string_view t, std::size_t columns = std::string::npos) {
+    auto width = [&](std::size_t i) -> std::size_t {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        return c == '"' || c == '\\' ? 2 : c >= 0x20 && c < 0x7f ? 1 : 4;
+    };
+    std::size_t shown = 0, used = 2;
+    for (; shown < t.size() && shown < quote_cut && used + width(shown) <= columns; ++shown) used += width(shown);
+    bool cut = shown < t.size();
+    while (cut && shown > 0 && used + 3 > columns) used -= width(--shown);
     m += '"';
-    for (std::size_t i = 0; i < t.size() && i < quote_cut; ++i) {
+    for (std::size_t i = 0; i < shown; ++i) {
         unsigned char c = static_cast<unsigned char>(t[i]);
         if (c == '"' || c == '\\') {
             m += '\\';
@@ -70,7 +80,7 @@ inline void quote(std::string& m, std::string_view t) {
             m += hex[c & 15];
         }
     }
-    if (t.size() > quote_cut) m += "...";
+    if (cut) m += "...";
     m += '"';
 }
 

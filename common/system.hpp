@@ -45,14 +45,20 @@ inline std::ptrdiff_t read_input(char* to, std::size_t count) {
 
 enum class stream { output = 1, error = 2 };
 
+// Makes a limit that a write reaches a failed write like any other, which the solver reports
+// with its message and status 1, rather than a signal that ends the run without a word: a reader
+// that has gone away (EPIPE instead of SIGPIPE) and the limit on the size of a file (EFBIG
+// instead of SIGXFSZ).  Called before anything is written.  A limit on processor time stays a
+// signal, the system's to send.  Windows has neither signal: a write there fails by itself.
+inline void ignore_limit_signals() {
+#if !defined(_WIN32)
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 // Writes all of p[0, n) to standard output or standard error; false when that fails (errno set).
 inline bool write_all(stream to, const char* p, std::size_t n) {
-#if defined(SIGPIPE)
-    // A reader that has gone away makes a failed write like any other, reported with its message
-    // and status 1, rather than a signal that ends the run without a word.
-    static const bool reported = (std::signal(SIGPIPE, SIG_IGN), true);
-    (void)reported;
-#endif
     const int fd = static_cast<int>(to);
     while (n > 0) {
 #if defined(_WIN32)

@@ -5,6 +5,7 @@ other: status 1 and the line "cannot write standard output"."""
 import os
 import re
 import subprocess
+import unittest
 
 import harness
 
@@ -77,8 +78,8 @@ def help_text(prog):
             f'Details: the README, section "{section}".\nThe README is installed as {README}.\n')
 
 
-def usage_error(prog, arg):
-    return f'{prog}: unexpected argument "{arg}" (the input is read from standard input; see --help)\n'
+def usage_error(prog, shown):
+    return f'{prog}: unexpected argument "{shown}" (see --help)\n'
 
 
 # (arguments, status, stdout, stderr) for the solver `prog`.
@@ -129,6 +130,27 @@ class Arguments(harness.SolverTest):
                     report = harness.mismatch(status, stdout, stderr, run_with_open_input(prog, args))
                     if report:
                         self.fail(f"{prog} {args}\n{report}")
+
+    @unittest.skipIf(harness.WINDOWS, "wine passes an argument's bytes on in the code page's characters")
+    def test_an_argument_is_shown_as_a_token_is(self):
+        # Escaped, so that it can neither break the line nor reach a terminal as a control, and
+        # cut to fit 80 columns.
+        for prog in harness.SOLVERS:
+            room = 81 - len(usage_error(prog, ""))  # the columns left for the argument
+            for arg, shown in [
+                ("a\nb", "a\\x0ab"),
+                ("\r\x1b[2J\x1b]0;title\x07", "\\x0d\\x1b[2J\\x1b]0;title\\x07"),
+                (b"caf\xc3\xa9 \xff\xfe", "caf\\xc3\\xa9 \\xff\\xfe"),
+                ('say "hi"\\', 'say \\"hi\\"\\\\'),
+                ("x" * room, "x" * room),
+                ("x" * (room + 1), "x" * (room - 3) + "..."),
+                ("y" * 100000, "y" * (room - 3) + "..."),
+                ("\n" * 100000, "\\x0a" * ((room - 3) // 4) + "..."),
+            ]:
+                with self.subTest(prog=prog, arg=arg[:20]):
+                    expected = usage_error(prog, shown)
+                    self.assertEqual(run_with_open_input(prog, [arg]), (b"", expected.encode(), 2))
+                    self.assertLessEqual(len(expected), 81)
 
     def test_help_fits_80_columns(self):
         # All but the README's place, which the installation prefix decides.

@@ -11,6 +11,7 @@ pin what the layer writes (place, range, quoted token) and not each solver's wor
 import os
 import random
 import re
+import resource
 import subprocess
 import tempfile
 import unittest
@@ -40,6 +41,16 @@ def run(prog, stdin, from_file=False, preexec_fn=None):
         f.seek(0)
         p = subprocess.run(harness.command(prog), stdin=f, capture_output=True, timeout=120, preexec_fn=preexec_fn)
     return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
+
+
+def example(prog):
+    """The solver's example input."""
+    return open(os.path.join(harness.ROOT, "examples", prog + ".in"), "rb").read()
+
+
+def limit_of(resource_kind, limit):
+    """A preexec_fn for subprocess: the run may use at most `limit` of the resource."""
+    return lambda: resource.setrlimit(resource_kind, (limit, resource.getrlimit(resource_kind)[1]))
 
 
 class Layer(harness.SolverTest):
@@ -111,16 +122,25 @@ class Layer(harness.SolverTest):
 
     def test_a_stray_byte_anywhere_in_a_number(self):
         # The digits of a number are checked all at once: one byte just below or above the
-        # digits, at any place in a token of 1 to 19 digits, makes it malformed.
+        # digits, or with its high bit set, at any place in a token of 1 to 19 digits, makes it
+        # malformed; so does a stray count of allocate1, read the quicker way for one or two digits.
         for digits in (1, 2, 8, 9, 15, 16, 17, 19):
             for at in range(digits):
-                for sign in ("", "-"):
-                    stray = "/:"[at % 2]
-                    v = sign + "1" * at + stray + "2" * (digits - at - 1)
-                    with self.subTest(token=v):
-                        out, err, rc = run("split", f"1 1 {v} ")
-                        self.assertEqual((out, rc), (b"", 1))
-                        self.assertRegex(err.decode(), f'^split: line 1, column 5: expected [^"]+, found "{v}"\n\\Z')
+                for sign in (b"", b"-"):
+                    for stray in (b"/", b":", b"\xc0"):
+                        v = sign + b"1" * at + stray + b"2" * (digits - at - 1)
+                        shown = v.decode("latin-1").replace("\xc0", "\\xc0")
+                        with self.subTest(token=v):
+                            out, err, rc = run("split", b"1 1 " + v + b" ")
+                            self.assertEqual((out, rc), (b"", 1))
+                            self.assertRegex(err.decode(), f'^split: line 1, column 5: expected [^"]+, found '
+                                                           f'"{re.escape(shown)}"\n\\Z')
+        for v in (":", "1:", ":1", "/", "\xc0"):
+            with self.subTest(count=v):
+                out, err, rc = run("allocate1", f"1 1 a {v} 0".encode("latin-1"))
+                self.assertEqual((out, rc), (b"", 1))
+                self.assertRegex(err.decode(), '^allocate1: line 1, column 7: expected the count of store 1, item 1 '
+                                               '\\("a"\\), found "[^"]+"\n\\Z')
 
     def test_answers_before_an_error_at_the_end(self):
         # Input that ends without a line end, one olympiad name short: the answers to the names
@@ -131,6 +151,18 @@ class Layer(harness.SolverTest):
             stdin = f"0 {len(given) + 1} {names}"
             stdout = "".join(f"{n}\n\n" for n in given)
             self.check_everywhere("select1", stdin, stdout, "line [0-9]+: expected .+, found end of input")
+
+    def test_output_at_the_edges_of_its_buffers(self):
+        # A name longer than the output buffer; a row that fills the output buffer exactly
+        # before its line end; a row that fills allocate1's row buffer to its last byte (a byte
+        # past it shows under the sanitizers alone).
+        output_buffer, name = 1 << 20, "n" * ((1 << 20) + 4096)
+        self.check_everywhere("select1", f"0 1 {name}", f"{name}\n\n")
+        m = output_buffer // 2
+        self.check_everywhere("allocate1", f"1 {m} " + "a " * m + "0 " * m + "0", ("0 " * m + "\n") * 2)
+        low = "-2147483648 "
+        self.check_everywhere("allocate1", "1 1367 " + "a " * 1367 + "0 10 " + low * 1365 + "0",
+                              "0 10 " + low * 1365 + "\n" + "0 " * 1367 + "\n")
 
     def test_long_words_are_compared_whole(self):
         # Two item names longer than the buffer that differ only in their last byte, and a
@@ -198,17 +230,54 @@ class Layer(harness.SolverTest):
     @unittest.skipIf(harness.WINDOWS, "a pipe without a reader is another error there, with a reason of its own")
     def test_a_reader_gone_away_is_a_failed_write(self):
         # As a full disk, and not a signal that ends the run without a word.
-        example = open(os.path.join(harness.ROOT, "examples", "allocate1.in"), "rb").read()
-        for prog, stdin in (("gridcount", b"3 4\n"), ("allocate1", example)):
+        for prog in harness.SOLVERS:
             with self.subTest(prog=prog):
                 read, write = os.pipe()
                 os.close(read)
                 try:
-                    p = subprocess.run(harness.command(prog), input=stdin, stdout=write, stderr=subprocess.PIPE)
+                    p = subprocess.run(harness.command(prog), input=example(prog), stdout=write, stderr=subprocess.PIPE,
+                                       timeout=60)
                 finally:
                     os.close(write)
                 self.assertEqual((p.returncode, p.stderr.decode()),
                                  (1, f"{prog}: cannot write standard output: Broken pipe\n"))
+
+    @unittest.skipIf(harness.WINDOWS, "Windows has no limit on the size of a file that a process writes")
+    def test_a_limit_on_the_file_size_is_a_failed_write(self):
+        # No signal either: the output up to the limit, then the message and status 1.
+        table = "1 2000 " + "a " * 2000 + "7 " * 2000 + "0"
+        for prog, stdin, limit in [(prog, example(prog), 0) for prog in harness.SOLVERS] + [("allocate1", table, 1000)]:
+            with self.subTest(prog=prog, limit=limit), tempfile.TemporaryFile() as out:
+                p = subprocess.run(harness.command(prog), input=harness.data(stdin), stdout=out, stderr=subprocess.PIPE,
+                                   timeout=60, preexec_fn=limit_of(resource.RLIMIT_FSIZE, limit))
+                out.seek(0)
+                self.assertEqual((p.returncode, p.stderr.decode()),
+                                 (1, f"{prog}: cannot write standard output: File too large\n"))
+                self.assertEqual(out.read(), b"7 " * 500 if limit else b"")
+
+    @unittest.skipIf(harness.WINDOWS, "Windows sets a program's stack when it is built")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own stack would count against the limit")
+    @unittest.skipIf(harness.SANITIZED, "the sanitizers' frames are larger than the limit allows")
+    def test_a_small_stack_is_enough(self):
+        # Under `ulimit -s 32` every solver answers as without it: its example, its usage text,
+        # a message, and allocate1 to allocate4 on many names of every length and a wide table.
+        rng = random.Random(36)
+        names = ["".join(rng.choice("abcdefghij") for _ in range(rng.choice([1, 2, 5, 9, 17, 40, 300])))
+                 for _ in range(5000)]
+        counts = " ".join(str(rng.choice([0, 1, 2, 50, 150, -3, 2 ** 31 - 1])) for _ in range(3 * len(names)))
+        requests = [f"{rng.randint(1, 3)} {rng.choice(names + ['unlisted'])}" for _ in range(3000)]
+        shop = f"3 {len(names)} {' '.join(names)} {counts} {len(requests)} {' '.join(requests)}"
+        runs = [(prog, [], example(prog)) for prog in harness.SOLVERS]
+        runs += [(prog, ["--help"], b"") for prog in harness.SOLVERS]
+        runs += [(prog, [], shop) for prog in ("allocate1", "allocate2", "allocate3", "allocate4")]
+        runs += [("allocate1", [], "1 3 a b c 1 2 x"), ("gridcount", [], "3 99999999999"), ("split", [], "3 2 5")]
+        for prog, args, stdin in runs:
+            with self.subTest(prog=prog, args=args, stdin=harness.data(stdin)[:40]):
+                found = [subprocess.run(harness.command(prog, *args), input=harness.data(stdin), capture_output=True,
+                                        timeout=60, env={}, preexec_fn=limit)
+                         for limit in (None, limit_of(resource.RLIMIT_STACK, 32 << 10))]
+                self.assertEqual([(p.returncode, p.stdout, p.stderr) for p in found[1:]],
+                                 [(found[0].returncode, found[0].stdout, found[0].stderr)])
 
     def test_failed_input_is_an_error(self):
         # The system's reason: Windows refuses the read of a folder as an invalid argument.
