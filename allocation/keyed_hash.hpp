@@ -87,9 +87,10 @@ private:
     void draw_key() {
         if (const char* fixed = std::getenv("ALLOCATE_HASH_KEY"); fixed && parse_key(fixed)) return;
         try {
-            auto device = std::make_unique<std::random_device>();  // 5 KiB, too much for the stack
-            if (device->entropy() > 0) {
-                for (std::uint64_t& half : k) half = std::uint64_t{(*device)()} << 32 | (*device)();
+            auto held = std::make_unique<std::random_device>();  // 5 KiB, too much for the stack
+            std::random_device& device = *held;
+            if (device.entropy() > 0) {
+                for (std::uint64_t& half : k) half = std::uint64_t{device()} << 32 | device();
                 return;
             }
         } catch (const std::exception&) {  // no device to be had: the fallback below

@@ -185,8 +185,8 @@ private:
         if (argc == 2 && a == "--version") answer(program, std::string(program) + " " SOLVERS_VERSION "\n");
         // The first argument that cannot stand where it is.
         if (argc > 2 && (a == "--help" || a == "--version")) a = argv[2];
-        // Quoted as a token is, and cut so that the line fits 80 columns (unless the program's
-        // name alone takes more than 40 of them).
+        // Quoted as a token is, and cut so that the line fits 80 columns (for a program's name
+        // of up to 29 bytes; a longer one leaves the argument 16).
         constexpr std::string_view before = ": unexpected argument ", after = " (see --help)\n";
         std::size_t around = program.size() + before.size() + after.size() - 1;
         std::string m = std::string(program) + std::string(before);

@@ -1,9 +1,9 @@
 // Tokens of standard input: a token is a maximal run of bytes other than the C-locale blanks
 // (space, \t, \n, \v, \f, \r).  The input is read in chunks of up to 1 MiB into one buffer,
 // and what each read brings is mapped once: one bit per byte for "is a blank" and one for "is a
-// line end".  Tokens are then found from the map, 64 bytes at a time, with no test per byte.  Before every read
-// the pending output is written, so that an answer already computed never waits behind input
-// that has not arrived yet.  The scanner also knows where the last token read lies (line and
+// line end".  Tokens are then found from the map, 64 bytes at a time, with no test per byte.
+// Before every read the pending output is written, so that an answer already computed never
+// waits behind input that has not arrived yet.  The scanner also knows where the last token read lies (line and
 // column), for messages.
 //
 // Cost: O(1) amortised per input byte, however the input arrives: a byte is mapped once when it
@@ -42,7 +42,7 @@ struct place_in_input {
 // its place, which gives the input in pieces of its choosing and counts the bytes mapped.
 struct standard_input {
     static std::ptrdiff_t read(char* to, std::size_t count) { return sys::read_input(to, count); }
-    static void mapped(std::size_t) {}
+    static void note_mapped(std::size_t) {}
 };
 
 // Reads from `Source` into a buffer of `chunk` bytes to start with (a multiple of 64).
@@ -231,7 +231,7 @@ private:
             newlines -=
                 static_cast<std::uint64_t>(std::popcount(ends[first] & ((std::uint64_t(1) << mapped % 64) - 1)));
         newlines += map_blocks(in + first * 64, last_block + 1 - first, blanks.get() + first, ends.get() + first);
-        Source::mapped((last_block + 1 - first) * 64);
+        Source::note_mapped((last_block + 1 - first) * 64);
         blanks[last_block] &= (std::uint64_t(1) << len % 64) - 1;
         blanks[last_block + 1] = 0;
         mapped = len;

@@ -45,11 +45,12 @@ inline std::ptrdiff_t read_input(char* to, std::size_t count) {
 
 enum class stream { output = 1, error = 2 };
 
-// Makes a limit that a write reaches a failed write like any other, which the solver reports
-// with its message and status 1, rather than a signal that ends the run without a word: a reader
-// that has gone away (EPIPE instead of SIGPIPE) and the limit on the size of a file (EFBIG
-// instead of SIGXFSZ).  Called before anything is written.  A limit on processor time stays a
-// signal, the system's to send.  Windows has neither signal: a write there fails by itself.
+// Ignores the signals by which the system stops a write at a limit, so that the write fails
+// instead, with its errno, and the solver reports it as any failed write (its message, status
+// 1) rather than ending without a word: a reader that has gone away (EPIPE, not SIGPIPE) and the
+// limit on the size of a file (EFBIG, not SIGXFSZ).  Called first, before anything is written.
+// A limit on processor time stays the system's signal.  Windows has neither: a write there fails
+// by itself.
 inline void ignore_limit_signals() {
 #if !defined(_WIN32)
     std::signal(SIGPIPE, SIG_IGN);

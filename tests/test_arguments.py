@@ -1,6 +1,7 @@
 """Arguments change nothing a solver computes: "--help" alone and "--version" alone answer on
 standard output with status 0, anything else is a usage error (status 2, one line on standard
-error), and in every case nothing is read.  A failed write of the answer is an error like any
+error of at most 80 columns, the argument escaped and cut as a token is in a message), and in
+every case nothing is read.  A failed write of the answer is an error like any
 other: status 1 and the line "cannot write standard output"."""
 import os
 import re

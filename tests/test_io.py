@@ -1,6 +1,8 @@
 """The input and output layer that the solvers share, seen through them: tokens across reads
 and across the reader's chunks, integers of any length, the exact form of a message, the
-answers written before an error, and failed reads and writes.
+answers written before an error, output at the edges of its buffers, failed reads and writes,
+and the limits a run may be given (the size of a file, the stack) with no signal and no change
+of answer.
 
 The suite runs whole on the vector paths (the release build) and on the standard C++ paths
 alone (the portable build).

@@ -33,7 +33,7 @@ struct pieces {
         at += n;
         return static_cast<std::ptrdiff_t>(n);
     }
-    static void mapped(std::size_t bytes) { mapped_bytes += bytes; }
+    static void note_mapped(std::size_t bytes) { mapped_bytes += bytes; }
 };
 
 using small_scanner = io::basic_scanner<pieces, 256>;
