@@ -118,14 +118,26 @@ int main() {
               "bytes mapped, pieces of " + std::to_string(piece) + " bytes");
     }
 
-    // One word of 200 pieces, each of them a read: each read maps what it brings, and the word is
-    // moved to the front of the buffer once.
+    // One word, and one integer, each read in at least 200 pieces: each read maps what it brings,
+    // and a word is moved to the front of the buffer once.
+    auto mapped_as_read = [](std::string_view text) {
+        return pieces::mapped_bytes <= 2 * text.size() + 128 * (pieces::reads + 1);
+    };
     for (std::size_t piece : {1u, 7u, 64u, 4096u}) {
-        std::string text = "a " + std::string(200 * std::max<std::size_t>(piece, 64), 'w') + " b\n";
-        std::vector<token> found = scanned(text, piece);
-        CHECK(found.size() == 3 && found[2].text == "b" && found[2].column == text.size() - 1, describe(piece, 3));
-        CHECK(pieces::mapped_bytes <= 2 * text.size() + 128 * (pieces::reads + 1),
-              "bytes mapped: " + std::to_string(pieces::mapped_bytes) + " for " + std::to_string(text.size()) +
-                  " bytes in " + std::to_string(pieces::reads) + " reads");
+        const std::string long_run(200 * std::max<std::size_t>(piece, 64), '0');
+        const std::string word = "a " + long_run + " b\n";
+        std::vector<token> found = scanned(word, piece);
+        CHECK(found.size() == 3 && found[2].text == "b" && found[2].column == word.size() - 1, describe(piece, 3));
+        CHECK(mapped_as_read(word), "bytes mapped: " + std::to_string(pieces::mapped_bytes) + " for " +
+                                        std::to_string(word.size()) + " bytes in " + std::to_string(pieces::reads) +
+                                        " reads");
+
+        const std::string number = long_run + "123 b";
+        pieces::start(number, piece);
+        io::output out("scanner_test");
+        small_scanner in("scanner_test", out);
+        std::int64_t v = 0;
+        CHECK(in.next_integer(v) == io::integer_read::value && v == 123, describe(piece, 0) + ": the integer");
+        CHECK(mapped_as_read(number), "bytes mapped for the integer, pieces of " + std::to_string(piece) + " bytes");
     }
 }
