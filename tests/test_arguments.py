@@ -132,7 +132,8 @@ class Arguments(harness.SolverTest):
                     if report:
                         self.fail(f"{prog} {args}\n{report}")
 
-    @unittest.skipIf(harness.WINDOWS, "wine passes an argument's bytes on in the code page's characters")
+    @unittest.skipIf(harness.WINDOWS, "wine hands an argument on in the code page's characters, and a command "
+                                      "line there holds 32767 characters at most")
     def test_an_argument_is_shown_as_a_token_is(self):
         # Escaped, so that it can neither break the line nor reach a terminal as a control, and
         # cut to fit 80 columns.
