@@ -12,6 +12,10 @@
 // together, about as seldom as whole tags.  A record holds the column, the length and the name,
 // once per distinct name.
 //
+// Byte order: names are compared as 8-byte words loaded as they lie in memory, under masks of
+// their length built for the machine's byte order (see same()); the numbers in the records are
+// written and read in the machine's own order.
+//
 // Guarantee: a run of full buckets is a range of tags that at least as many names fall into as
 // it has slots, which the argument that bounds linear probing under simple tabulation bounds
 // too.  So whatever the names, a lookup or an insertion reads O(1) buckets and compares O(1)
@@ -231,13 +235,17 @@ private:
 
     // A name of up to 16 bytes compared without a branch on its length, which in a random mix of
     // lengths is mispredicted: 9% less time for allocate4 on allocation (a), 3% for allocate1.
+    // Byte i of a name is byte i % 8 of its word from the low end on a little-endian machine,
+    // from the high end on a big-endian one.
     static bool same(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
         if (a.size() > short_word) return a == b;
         static constexpr auto masks = [] {
+            constexpr bool little = std::endian::native == std::endian::little;
             std::array<std::array<std::uint64_t, 2>, short_word + 1> m{};
             for (std::size_t len = 0; len <= short_word; ++len)
-                for (std::size_t i = 0; i < len; ++i) m[len][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+                for (std::size_t i = 0; i < len; ++i)
+                    m[len][i / 8] |= std::uint64_t{0xFF} << (8 * (little ? i % 8 : 7 - i % 8));
             return m;
         }();
         std::uint64_t x[2], y[2];
