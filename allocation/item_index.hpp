@@ -114,7 +114,7 @@ public:
     // differ (12% less time on (e), 4-byte names, 14% on (e), 9-byte names).
     void index() {
         while (4 * (names + queue.size()) > 3 * width * buckets)
-            grow(64 * names >= announced ? planned() : std::min(4 * buckets, planned()));
+            grow(64 * std::uint64_t{names} >= announced ? planned() : std::min(4 * buckets, planned()));
         std::size_t dropped = place(queue);
         if (dropped > 0) drop_records();
         repeating = 2 * dropped > queue.size();
@@ -231,7 +231,7 @@ private:
         return {record(ref) + start(len), len};
     }
     // Room for `count` units of records, and behind them for the last one's zero bytes.
-    void records_for(std::size_t count) { records.grow(unit * (records_room = count) + short_word); }
+    void records_for(std::size_t count) { records.grow(std::uint64_t{unit} * (records_room = count) + short_word); }
 
     // A name of up to 16 bytes compared without a branch on its length, which in a random mix of
     // lengths is mispredicted: 9% less time for allocate4 on allocation (a), 3% for allocate1.
@@ -348,7 +348,10 @@ private:
 
     // The buckets that the names announced take if they all differ: more than the table needs
     // whenever it grows, as the names read are never more than those announced.
-    std::size_t planned() const { return (4 * announced + 3 * width - 1) / (3 * width); }
+    // In 64 bits, as 4 * announced passes a 32-bit std::size_t.
+    std::size_t planned() const {
+        return static_cast<std::size_t>((4 * std::uint64_t{announced} + 3 * width - 1) / (3 * width));
+    }
 
     // The queue is placed once it holds `due` names or the records reach `due_at` units (see
     // add()), both set after each pass: 15 instructions fewer a name than working them out in
