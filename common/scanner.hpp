@@ -8,6 +8,9 @@
 //
 // Cost: O(1) amortised per input byte.  Memory: the buffer (1 MiB, touched only as far as
 // used, and doubled for a token longer than it), each map 1/8 of the buffer.
+//
+// Byte order: the portable mapper loads 8 bytes at a time with the first one lowest (swapped on
+// a big-endian machine), so that bit i of a map is byte i on either order.
 #pragma once
 
 #include <algorithm>
