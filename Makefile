@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 CONFIGURE = -UBUILD_TESTING -UWARNINGS_AS_ERRORS -USOLVERS_PROGRAM_PREFIX -USOLVERS_INSTALL_DIR \
             -DCMAKE_INSTALL_PREFIX="$(abspath $(PREFIX))" $(CMAKE_FLAGS)
 
-.PHONY: all build demo test test-asan test-portable test-clang test-windows test-arm64 bench fuzz fuzz-check install uninstall format format-check lint clean
+.PHONY: all build demo test test-asan test-portable test-clang test-windows test-arm64 test-s390x test-i686 bench fuzz fuzz-check install uninstall format format-check lint clean
 
 all: build
 
@@ -32,12 +32,15 @@ test-asan test-portable test-clang: test-%:
 	cmake --build --preset $*
 	ctest --preset $* -j $(JOBS)
 
-# The builds for other systems, each tested through an emulator: 64-bit Windows (mingw-w64, under
-# wine) and 64-bit ARM Linux (under qemu).  Each installs its cross compiler and emulator from
-# Debian's packages when they are missing.  A Windows test that fails runs up to twice
-# more, as wine now and then fails a program as it ends (the preset "windows").
-WINDOWS_PACKAGES = g++-mingw-w64-x86-64-win32 wine64
-ARM64_PACKAGES = g++-aarch64-linux-gnu qemu-user
+# The builds for other systems, each tested through an emulator or, for 32-bit x86 Linux,
+# directly: 64-bit Windows (mingw-w64, under wine), 64-bit ARM Linux and big-endian 64-bit s390x
+# Linux (under qemu), and 32-bit x86 Linux.  Each installs its cross compiler and emulator from
+# Debian's packages when they are missing.  A Windows test that fails runs up to twice more, as
+# wine now and then fails a program as it ends (the preset "windows").
+PACKAGES_windows = g++-mingw-w64-x86-64-win32 wine64
+PACKAGES_arm64 = g++-aarch64-linux-gnu qemu-user
+PACKAGES_s390x = g++-s390x-linux-gnu qemu-user
+PACKAGES_i686 = g++-i686-linux-gnu
 
 define install-missing
 @missing=$$(for p in $(1); do \
@@ -50,17 +53,11 @@ define install-missing
 	fi
 endef
 
-test-windows:
-	$(call install-missing,$(WINDOWS_PACKAGES))
-	cmake --preset windows $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset windows
-	ctest --preset windows -j $(JOBS)
-
-test-arm64:
-	$(call install-missing,$(ARM64_PACKAGES))
-	cmake --preset arm64 $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset arm64
-	ctest --preset arm64 -j $(JOBS)
+test-windows test-arm64 test-s390x test-i686: test-%:
+	$(call install-missing,$(PACKAGES_$*))
+	cmake --preset $* $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset $*
+	ctest --preset $* -j $(JOBS)
 
 # Run directly rather than as the CMake target `bench`, so that a missed target reads as the
 # benchmark's verdict and not as a failed build. `make bench JSON=FILE` writes the results to FILE

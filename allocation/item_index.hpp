@@ -12,6 +12,10 @@
 // together, about as seldom as whole tags.  A record holds the column, the length and the name,
 // once per distinct name.
 //
+// Byte order: names are compared as 8-byte words loaded as they lie in memory, under masks of
+// their length built for the machine's byte order (see same()); the numbers in the records are
+// written and read in the machine's own order.
+//
 // Guarantee: a run of full buckets is a range of tags that at least as many names fall into as
 // it has slots, which the argument that bounds linear probing under simple tabulation bounds
 // too.  So whatever the names, a lookup or an insertion reads O(1) buckets and compares O(1)
@@ -110,7 +114,7 @@ public:
     // differ (12% less time on (e), 4-byte names, 14% on (e), 9-byte names).
     void index() {
         while (4 * (names + queue.size()) > 3 * width * buckets)
-            grow(64 * names >= announced ? planned() : std::min(4 * buckets, planned()));
+            grow(64 * std::uint64_t{names} >= announced ? planned() : std::min(4 * buckets, planned()));
         std::size_t dropped = place(queue);
         if (dropped > 0) drop_records();
         repeating = 2 * dropped > queue.size();
@@ -227,17 +231,21 @@ private:
         return {record(ref) + start(len), len};
     }
     // Room for `count` units of records, and behind them for the last one's zero bytes.
-    void records_for(std::size_t count) { records.grow(unit * (records_room = count) + short_word); }
+    void records_for(std::size_t count) { records.grow(std::uint64_t{unit} * (records_room = count) + short_word); }
 
     // A name of up to 16 bytes compared without a branch on its length, which in a random mix of
     // lengths is mispredicted: 9% less time for allocate4 on allocation (a), 3% for allocate1.
+    // Byte i of a name is byte i % 8 of its word from the low end on a little-endian machine,
+    // from the high end on a big-endian one.
     static bool same(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
         if (a.size() > short_word) return a == b;
         static constexpr auto masks = [] {
+            constexpr bool little = std::endian::native == std::endian::little;
             std::array<std::array<std::uint64_t, 2>, short_word + 1> m{};
             for (std::size_t len = 0; len <= short_word; ++len)
-                for (std::size_t i = 0; i < len; ++i) m[len][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+                for (std::size_t i = 0; i < len; ++i)
+                    m[len][i / 8] |= std::uint64_t{0xFF} << (8 * (little ? i % 8 : 7 - i % 8));
             return m;
         }();
         std::uint64_t x[2], y[2];
@@ -340,7 +348,10 @@ private:
 
     // The buckets that the names announced take if they all differ: more than the table needs
     // whenever it grows, as the names read are never more than those announced.
-    std::size_t planned() const { return (4 * announced + 3 * width - 1) / (3 * width); }
+    // In 64 bits, as 4 * announced passes a 32-bit std::size_t.
+    std::size_t planned() const {
+        return static_cast<std::size_t>((4 * std::uint64_t{announced} + 3 * width - 1) / (3 * width));
+    }
 
     // The queue is placed once it holds `due` names or the records reach `due_at` units (see
     // add()), both set after each pass: 15 instructions fewer a name than working them out in

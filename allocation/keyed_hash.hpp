@@ -12,6 +12,9 @@
 // as it does under a pseudo-random function.  Cost: 17 KiB of tables, filled once (about 4100
 // SipHash calls), and per word O(its length).
 //
+// Byte order: the bytes of a word are loaded 8 or 4 at a time with the first one lowest on
+// either order (swapped on a big-endian machine), so that a word hashes alike everywhere.
+//
 // The key comes from std::random_device.  Where that throws or yields only a constant (the
 // standard allows a device without entropy), the key is mixed from the clock and from where the
 // stack and the heap lie: unpredictable in practice, but not a secret that a determined input
@@ -83,6 +86,14 @@ private:
         if constexpr (std::endian::native == std::endian::big) x = digits::byteswap(x);
         return x;
     }
+    // 4 bytes at p, the first one lowest.
+    static std::uint32_t load_little4(const char* p) {
+        std::uint32_t x;
+        std::memcpy(&x, p, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            x = static_cast<std::uint32_t>(digits::byteswap(x) >> 32);
+        return x;
+    }
 
     void draw_key() {
         if (const char* fixed = std::getenv("ALLOCATE_HASH_KEY"); fixed && parse_key(fixed)) return;
@@ -139,10 +150,7 @@ private:
         std::size_t rest = w.size() - whole;
         const char* tail = p + whole;
         if (rest >= 4) {
-            std::uint32_t low, high;
-            std::memcpy(&low, tail, 4);
-            std::memcpy(&high, tail + rest - 4, 4);
-            b |= low | std::uint64_t{high} << (8 * (rest - 4));
+            b |= load_little4(tail) | std::uint64_t{load_little4(tail + rest - 4)} << (8 * (rest - 4));
         } else if (rest > 0) {
             auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(tail[i])} << (8 * i); };
             b |= byte(0) | byte(rest / 2) | byte(rest - 1);

@@ -125,10 +125,13 @@ private:
     // less time and 15% less memory on allocation (e), 4-byte names, 3% to 8% and 16% on (e),
     // 9-byte names).  Counts are read as one or two digits at random (2% less time on
     // allocation (a)).
+    //
+    // n*m is exact in 64 bits: on a 32-bit system it may pass what std::size_t holds, and the
+    // table runs out of memory once the counts given outgrow it, as it does past memory anywhere.
     void read_table(io::console& io) {
-        std::size_t cells = n * m;
+        const std::uint64_t cells = std::uint64_t{n} * m;
         for (std::size_t i = 0, s = 0, j = 0; i < cells;) {
-            std::size_t end = std::min(cells, std::max(8 * i, std::size_t(1) << 16));
+            const std::uint64_t end = std::min(cells, std::max(8 * std::uint64_t{i}, std::uint64_t{1} << 16));
             stock.grow(end);
             for (; i < end; ++i) {
                 stock[i] = io.small_i32([&] { return "the count of " + cell(s, static_cast<std::uint32_t>(j)); });

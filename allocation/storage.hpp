@@ -39,8 +39,9 @@ public:
     ~block() { release(); }
 
     // Room for `count` values, the first min(count, as before) of them kept, the others not
-    // written.
-    void grow(std::size_t count) {
+    // written.  A count is taken in 64 bits, so that a size that std::size_t cannot hold (on a
+    // 32-bit system) runs out of memory here instead of wrapping.
+    void grow(std::uint64_t count) {
         std::size_t bytes = bytes_of(count);
         if (bytes == 0) return release();
         void* p = nullptr;
@@ -62,12 +63,12 @@ public:
     // which only a part is ever written takes memory for that part alone: against allocate_large
     // and zeroing, the same time within noise and 302 MiB less peak memory for allocate1 on
     // allocation (d), whose unmet table and first holders are never written.
-    void zeroed(std::size_t count) {
+    void zeroed(std::uint64_t count) {
         std::size_t bytes = bytes_of(count);
         release();
         if (bytes == 0) return;
         void* p;
-        while (!(p = std::calloc(count, sizeof(T)))) out_of_memory();
+        while (!(p = std::calloc(bytes / sizeof(T), sizeof(T)))) out_of_memory();
         data = static_cast<T*>(p), size = bytes;
     }
 
@@ -82,9 +83,9 @@ private:
     std::size_t size = 0;  // bytes held
     bool large = false;    // from sys::allocate_large
 
-    static std::size_t bytes_of(std::size_t count) {
+    static std::size_t bytes_of(std::uint64_t count) {
         if (count > std::numeric_limits<std::size_t>::max() / 2 / sizeof(T)) out_of_memory();
-        return count * sizeof(T);
+        return static_cast<std::size_t>(count) * sizeof(T);
     }
     void release() {
         if (large) sys::release_large(data);

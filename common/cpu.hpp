@@ -9,7 +9,16 @@
 #define SOLVERS_BUILTINS 0
 #endif
 
-// 128-bit vector instructions, on every x86-64 processor.
+// The compiler's unsigned __int128, which GCC and Clang have on 64-bit targets alone.
+#if SOLVERS_BUILTINS && defined(__SIZEOF_INT128__)
+#define SOLVERS_INT128 1
+#else
+#define SOLVERS_INT128 0
+#endif
+
+// 128-bit vector instructions, on every x86-64 processor; their users move 64 bits at a time
+// between vector and integer registers (_mm_cvtsi128_si64), which x86-64 alone has, so a 32-bit
+// x86 target uses the twins, with SSE2 or without.
 #if SOLVERS_BUILTINS && defined(__SSE2__) && defined(__x86_64__)
 #define SOLVERS_SSE2 1
 #include <emmintrin.h>
@@ -17,7 +26,8 @@
 #define SOLVERS_SSE2 0
 #endif
 
-// 256-bit vector instructions, chosen at run time where the processor has them.
+// 256-bit vector instructions, for any x86 target (32- or 64-bit): compiled for the one function
+// that uses them and chosen at run time where the processor has them.
 #if SOLVERS_BUILTINS && (defined(__x86_64__) || defined(__i386__))
 #define SOLVERS_AVX2 1
 #include <immintrin.h>

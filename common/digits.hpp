@@ -4,6 +4,9 @@
 // plain_integer() reads a token of up to 19 digits that lies in memory with at least 16
 // readable bytes before its end, all at once, with no branch on its length.  accumulator
 // reads a token of any length piece by piece, in O(1) memory.  Both O(length) time.
+//
+// Byte order: digits are loaded 8 at a time with the first one lowest (swapped on a big-endian
+// machine), so that the arithmetic on them is the same on either order.
 #pragma once
 
 #include <algorithm>

@@ -15,6 +15,9 @@
 // Cost: O(1) amortised per input byte.  Memory: the output buffer and the scanner's
 // (output.hpp, scanner.hpp) and the longest word; an integer takes O(1) memory however long
 // its token is.
+//
+// Byte order: word_is() compares 8 bytes of a token with a pattern and a mask copied into place
+// byte by byte, so that both lie in the word as the token does, on either order.
 #pragma once
 
 #include <cstdint>

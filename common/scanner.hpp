@@ -3,14 +3,17 @@
 // and what each read brings is mapped once: one bit per byte for "is a blank" and one for "is a
 // line end".  Tokens are then found from the map, 64 bytes at a time, with no test per byte.
 // Before every read the pending output is written, so that an answer already computed never
-// waits behind input that has not arrived yet.  The scanner also knows where the last token read lies (line and
-// column), for messages.
+// waits behind input that has not arrived yet.  The scanner also knows where the last token
+// read lies (line and column), for messages.
 //
 // Cost: O(1) amortised per input byte, however the input arrives: a byte is mapped once when it
 // is read, once more if it belongs to a token that the buffer's end cuts (that part moves to the
 // front), and a read maps at most 128 bytes besides, so a word of any length read in pieces of
 // any size costs O(its length).  Memory: the buffer (1 MiB, touched only as far as used, and
 // doubled for a token longer than it), each map 1/8 of the buffer.
+//
+// Byte order: the portable mapper loads 8 bytes at a time with the first one lowest (swapped on
+// a big-endian machine), so that bit i of a map is byte i on either order.
 #pragma once
 
 #include <algorithm>

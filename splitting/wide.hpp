@@ -1,8 +1,8 @@
 // Unsigned 128-bit numbers, with the few operations that split needs: sums and differences,
 // the product of two 64-bit numbers, and a number built from or taken apart into its two 64-bit
 // halves.  Arithmetic wraps modulo 2^128, as unsigned arithmetic does.  Where the compiler has
-// a 128-bit type of its own (SOLVERS_BUILTINS) that is used; elsewhere a pair of 64-bit halves
-// gives the same results.
+// a 128-bit type of its own (SOLVERS_INT128: 64-bit targets) that is used; elsewhere a pair of
+// 64-bit halves gives the same results.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace wide_number {
 
-#if SOLVERS_BUILTINS
+#if SOLVERS_INT128
 __extension__ typedef unsigned __int128 wide;
 
 inline wide join(std::uint64_t high, std::uint64_t low) { return wide{high} << 64 | low; }

@@ -453,6 +453,21 @@ class Allocate(harness.SolverTest):
                 self.assertEqual(out[:n - 1], ["0 " * m] * (n - 1))
                 self.assertEqual(out[n:2 * n], [f"{u} " + "0 " * (m - 1) for u in unmet])
 
+    def test_sizes_whose_products_pass_32_bits(self):
+        # The cells n * m, and the room of the item index for m names, pass 2^32: on a 32-bit
+        # system too they end at the early end, where products that wrapped made a table too
+        # small for the counts read, or none, and an index with no buckets.
+        def names(m):
+            return " ".join(f"n{j}" for j in range(m))
+        table = [
+            (f"65536 65537\n{names(65537)}\n{'1 ' * 65536}\n0\n",
+             'line 4: expected the count of store 2, item 1 ("n0"), found end of input'),
+            ("1073741824 4\na b c d\n0\n", 'line 3: expected the count of store 1, item 2 ("b"), found end of input'),
+            (f"1 1073741824\n{names(65536)}\n", "line 2: expected item name 65537 of 1073741824, found end of input"),
+        ]
+        for prog in BUILDS:
+            self.check_messages(prog, table)
+
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
     @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_memory_follows_the_input(self):

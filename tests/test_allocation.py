@@ -33,7 +33,7 @@ def runs():
 
 
 class AllocationFailure(harness.SolverTest):
-    @unittest.skipUnless(SHIM, "needs tests/failing_allocation.c: built on Linux, without the sanitizers")
+    @unittest.skipUnless(SHIM, "needs tests/failing_allocation.c preloaded: a dynamic Linux build without the sanitizers")
     def test_every_failed_allocation_ends_with_the_message(self):
         for prog, args, stdin in runs():
             with self.subTest(prog=prog, args=args):
