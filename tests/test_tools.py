@@ -117,6 +117,12 @@ class Compare(harness.SolverTest):
             "allocate2: agrees\n"
             'allocate3: differs at line 4, token 1: allocate1 has "0", allocate3 has "1"\n'
             'allocate4: differs at line 1, token 2: allocate1 has "1", allocate4 has "3"\n', "", 1))
+        # A program of one's own beside the builds, named by its path.
+        mine = os.path.join(self.enterContext(tempfile.TemporaryDirectory()), "mine")
+        shutil.copy(os.path.join(harness.BIN, "allocate3"), mine)
+        out, err, rc = tool("compare", "--brief", "allocate", EXAMPLE, "--solution", mine)
+        self.assertEqual((err, rc), ("", 1))
+        self.assertTrue(out.endswith(f'\n{mine}: differs at line 4, token 1: allocate1 has "0", {mine} has "1"\n'))
         # The separating cases of the birthday builds: one line per build and case, each case named.
         out, _, rc = tool("compare", "--brief", "birthday", os.path.join(harness.ROOT, "tests", "separating"))
         lines = out.splitlines()
@@ -182,7 +188,7 @@ class Separate(harness.SolverTest):
         self.assertFalse(any(differ(allocate.text(v)) for v in allocate.variants(allocate.parse(text))))
         # An input they answer alike is said to be one.
         _, err, rc = tool("separate", "allocate1", "allocate2", "--from", EXAMPLE)
-        self.assertEqual((err, rc), (f"separate: allocate1 and allocate2 answer {EXAMPLE} alike\n", 1))
+        self.assertEqual((err, rc), (f"separate: allocate1 and allocate2 answer {solvers.shown_name(EXAMPLE)} alike\n", 1))
 
     def test_a_build_given_by_path(self):
         with tempfile.TemporaryDirectory() as d:
@@ -213,13 +219,14 @@ class Separate(harness.SolverTest):
 
     def test_usage_errors(self):
         usage_errors(self, "separate", [
-            (("allocate1", "allocate9"), "unknown build 'allocate9'; the builds are allocate1, "),
+            (("allocate1", "allocate9"), 'unknown build "allocate9"; the builds are allocate1, '),
             (("allocate1", "select1"), "allocate1 and select1 are builds of different tasks"),
             (("split",), "the following arguments are required"),
             (("split", "split", "--seconds", "x"), "argument --seconds: invalid float value"),
-            (("select2", "select2"), "select2 is given twice"),
+            (("select2", "select2"), '"select2" is given twice'),
+            ((f"./{'x' * 100}\n",) * 2, f'"./{"x" * 38}..." is given twice'),
             (("./a", "./b"), "both builds are paths"),
-            (("allocate1", "allocate2", "--from", "/nonexistent"), "cannot read /nonexistent"),
+            (("allocate1", "allocate2", "--from", "/nonexistent"), 'cannot read "/nonexistent"'),
             (("split", "/nonexistent"), 'no executable "/nonexistent"')])
 
     def test_a_build_that_errors_on_every_input(self):

@@ -85,6 +85,15 @@ def is_path(build):
     return os.sep in build or "/" in build
 
 
+def shown_name(build):
+    """How a message names a build: by its name, or by its path, escaped and cut at its start to
+    32 columns (its end tells most)."""
+    if not is_path(build):
+        return build
+    path = visible(os.fsencode(build), False)
+    return path if len(path) <= 32 else "…" + path[-31:]
+
+
 def programs(parser, args, builds):
     """{build: executable}: a build named by path is that file; the others are in --bin if
     given, else $SOLVER_BIN (as the tests use it), else the release build. A usage error when
