@@ -1,15 +1,19 @@
 """tools/compare, separate, verdicts and generate as a user runs them, and the shrinker behind
 them and behind the random tests: its variants stay within the domain and its result is
 1-minimal."""
+import fcntl
 import itertools
 import json
 import os
+import pty
 import random
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -154,7 +158,7 @@ class Separate(harness.SolverTest):
         self.assertEqual((err, rc), ("", 0))
         self.assertEqual(text.split(), "1 2 a a 0 1 1 1 z".split())
         self.assertIn("differ on this input of 9 tokens", out)
-        self.assertIn(f"):\n{text}allocate1: exit 0\n  0 0 \n  0 0 \nallocate3: exit 0\n  0 0 \n  1 0 \n", out)
+        self.assertIn(f" tokens:\n{text}allocate1: exit 0\n  0 0 \n  0 0 \nallocate3: exit 0\n  0 0 \n  1 0 \n", out)
         self.assertEqual(tool("separate", "allocate1", "allocate3", "--seed", "1")[0].split("\n")[1:],
                          out.split("\n")[1:], "the same seed gives the same case")
 
@@ -175,7 +179,8 @@ class Separate(harness.SolverTest):
             small = os.path.join(d, "small.in")
             out, err, rc = tool("separate", "allocate1", "allocate3", "--from", big, "-o", small, "--seconds", "100")
             self.assertEqual((err, rc), ("", 0))
-            self.assertRegex(out, f"^allocate1 and allocate3 differ on this input of \\d+ tokens \\({big}, 1728 tokens, .+\\):\n")
+            self.assertRegex(out, f"^{solvers.shown_name(big)}, 1728 tokens, shrunk in \\d+ steps, .+ s\n"
+                                  "allocate1 and allocate3 differ on this input of \\d+ tokens:\n")
             with open(small) as f:
                 text = f.read()
         allocate = TASKS["allocate"]
@@ -189,6 +194,26 @@ class Separate(harness.SolverTest):
         # An input they answer alike is said to be one.
         _, err, rc = tool("separate", "allocate1", "allocate2", "--from", EXAMPLE)
         self.assertEqual((err, rc), (f"separate: allocate1 and allocate2 answer {solvers.shown_name(EXAMPLE)} alike\n", 1))
+
+    def test_a_screenful_at_most_on_a_terminal(self):
+        # On a terminal of 6 lines, the input and both answers (9 lines) are only in the -o file.
+        d = self.enterContext(tempfile.TemporaryDirectory())
+        main, side = pty.openpty()
+        fcntl.ioctl(side, termios.TIOCSWINSZ, struct.pack("HHHH", 6, 80, 0, 0))
+        case = os.path.join(d, "case.in")
+        for more, last in [([], "more than a screenful; -o FILE keeps it"), (["-o", case], f"written to {case}")]:
+            p = subprocess.run([sys.executable, os.path.join(TOOLS, "separate"), "--bin", harness.BIN, "allocate1",
+                                "allocate3", "--seed", "1", *more], stdout=side, stderr=subprocess.PIPE, timeout=120)
+            out = os.read(main, 4096).decode().replace("\r\n", "\n")
+            with self.subTest(more=more):
+                self.assertEqual((p.stderr, p.returncode), (b"", 0))
+                self.assertRegex(out, "^random input \\d+ of seed 1, \\d+ tokens, shrunk in \\d+ steps, .+ s\n"
+                                      f"allocate1 and allocate3 differ on an input of 9 tokens, {last}\n"
+                                      "allocate1: exit 0\nallocate3: exit 0\n$")
+        os.close(main)
+        os.close(side)
+        with open(case) as f:
+            self.assertEqual(f.read().split(), "1 2 a a 0 1 1 1 z".split())
 
     def test_a_build_given_by_path(self):
         with tempfile.TemporaryDirectory() as d:
@@ -236,8 +261,7 @@ class Separate(harness.SolverTest):
                             "allocate2": "cat >/dev/null; echo 'allocate2: no' >&2; exit 1"})
             out, err, rc = tool("separate", "allocate1", "allocate2", "--seed", "1", bin=d)
             self.assertEqual((err, rc), ("", 0))
-            self.assertIn(" of 3 tokens ", out)
-            self.assertIn("):\n0 0\n\n0\nallocate1: exit 0, no output\nallocate2: exit 1, no output\n"
+            self.assertIn(" of 3 tokens:\n0 0\n\n0\nallocate1: exit 0, no output\nallocate2: exit 1, no output\n"
                           "  stderr: allocate2: no\n", out)
             # Such a case is not one to keep.
             _, err, rc = tool("separate", "allocate1", "allocate2", "--store", os.path.join(d, "cases"), bin=d)
@@ -607,6 +631,27 @@ class Shrinker(harness.SolverTest):
                 self.assertTrue(result.minimal)
                 self.assertEqual(task.text(result.inst).split(), smallest.split())
                 self.assertFalse(any(shows(task.text(v)) for v in task.variants(result.inst)))
+
+    def test_a_large_input_costs_runs_logarithmic_in_its_size(self):
+        # Two requests of 50,000 hold the difference: halving finds them in a few hundred runs,
+        # where dropping one element at a time would take tens of thousands.
+        allocate = TASKS["allocate"]
+        inst = allocate.generate(random.Random(3), 8, stores=20, items=30, requests=50000)
+        inst["names"][5:7] = ["qq", "rr"]
+        inst["requests"][1234] = [4, "qq"]
+        inst["requests"][45678] = [17, "rr"]
+        runs = 0
+
+        def both(text):
+            nonlocal runs
+            runs += 1
+            tokens = text.split()
+            return any(a.isdigit() and b == "qq" for a, b in zip(tokens, tokens[1:])) and text.count("rr") >= 2
+
+        result = shrinking.shrink(allocate, inst, both)
+        self.assertTrue(result.minimal)
+        self.assertEqual(allocate.text(result.inst).split(), "1 1 rr 0 2 1 qq 1 rr".split())
+        self.assertLess(runs, 600, runs)
 
     def test_random_test_failure_reports_the_shrunk_input(self):
         def check(text):

@@ -89,6 +89,18 @@ class Task:
     def drops(self, inst):
         return iter(())
 
+    def parts(self, inst):
+        """The lists of elements that the shrinker first cuts runs out of."""
+        return []
+
+    def length(self, inst, part):
+        return len(inst[part])
+
+    def without(self, inst, part, start, stop):
+        """inst with elements start to stop (not included) of part left out, or None where that
+        would leave the task's domain."""
+        return dict(inst, **{part: inst[part][:start] + inst[part][stop:]})
+
     def words(self, inst):
         return []
 
@@ -180,11 +192,43 @@ class Allocate(Task):
         requests = [[int(t[at + 1 + 2 * i]), t[at + 2 + 2 * i]] for i in range(max(q, 0))]
         return {"names": names, "rows": rows, "requests": requests, "quiet": min(q, 0)}
 
+    def __init__(self):
+        # The text of each row, by the row's identity: variants share the rows they do not change,
+        # so that the text of a variant of a large table costs only its new rows.
+        self.lines = {}
+
+    def line(self, row):
+        known = self.lines.get(id(row))
+        if known is None or known[0] is not row:
+            known = self.lines[id(row)] = (row, " ".join(map(str, row)) + "\n")
+        return known[1]
+
     def text(self, inst):
         names, rows, requests = inst["names"], inst["rows"], inst["requests"]
         q = len(requests) or inst["quiet"]
-        return (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(" ".join(map(str, r)) + "\n" for r in rows)
+        text = (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(self.line(r) for r in rows)
                 + f"{q}\n" + "".join(f"{k} {w}\n" for k, w in requests))
+        if len(self.lines) > 4 * len(rows) + 1000:
+            self.lines = {id(r): self.lines[id(r)] for r in rows if id(r) in self.lines}
+        return text
+
+    def tokens(self, inst):
+        return 3 + len(inst["names"]) * (1 + len(inst["rows"])) + 2 * len(inst["requests"])
+
+    def parts(self, inst):
+        return ["requests", "rows", "names"]
+
+    def without(self, inst, part, start, stop):
+        names, rows, requests = inst["names"], inst["rows"], inst["requests"]
+        if part == "requests":
+            return dict(inst, requests=requests[:start] + requests[stop:])
+        if part == "rows":
+            # The requests of the stores left out go too; the later stores are renumbered.
+            kept = [[k - (k > stop) * (stop - start), w] for k, w in requests if not start < k <= stop]
+            return dict(inst, rows=rows[:start] + rows[stop:], requests=kept)
+        if len(names) - (stop - start) < 1 and requests:
+            return None
+        return dict(inst, names=names[:start] + names[stop:], rows=[r[:start] + r[stop:] for r in rows])
 
     def generate(self, rng, size, shape="varied", stores=None, items=None, requests=None, zeros=None):
         ranges, count = self.shapes[shape]
@@ -283,6 +327,12 @@ class Select(Task):
             asked = [rng.choice(self.olympiads + others) for _ in range(names or rng.randint(1, 3))]
         return {"people": people, "names": asked, "quiet": 0}
 
+    def tokens(self, inst):
+        return 2 + 5 * len(inst["people"]) + len(inst["names"])
+
+    def parts(self, inst):
+        return ["names", "people"]
+
     def drops(self, inst):
         for fewer in without_runs(inst["people"]):
             yield dict(inst, people=fewer)
@@ -341,6 +391,16 @@ class Split(Task):
             drawn = [min(max(kind(), INT64_MIN), INT64_MAX) for _ in range(lengths or rng.randint(1, 8))]
             k = k or rng.choice([rng.randint(1, 100), rng.randint(1, 10**6), rng.randint(1, INT64_MAX), INT64_MAX])
         return {"k": k, "lengths": drawn}
+
+    def tokens(self, inst):
+        return 2 + len(inst["lengths"])
+
+    def parts(self, inst):
+        return ["lengths"]
+
+    def without(self, inst, part, start, stop):
+        lengths = inst["lengths"][:start] + inst["lengths"][stop:]
+        return dict(inst, lengths=lengths) if lengths else None
 
     def drops(self, inst):
         for fewer in without_runs(inst["lengths"], keep=1):
