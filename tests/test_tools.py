@@ -111,8 +111,11 @@ class Compare(harness.SolverTest):
         with tempfile.TemporaryDirectory() as d:
             fake_builds(d, {"balance1": "kill -SEGV $$", "balance2": "cat >/dev/null; echo -n -1"})
             out, err, rc = tool("compare", "balance", stdin=b"1 2 3 4 0 0 0 0", bin=d)
-        self.assertEqual(rc, 1)
-        self.assertIn("balance1: killed by SIGSEGV, no output\n", out)
+            self.assertEqual(rc, 1)
+            self.assertIn("balance1: killed by SIGSEGV, no output\n", out)
+            out, err, rc = tool("compare", "--brief", "balance", stdin=b"1 2 3 4 0 0 0 0", bin=d)
+        self.assertEqual((err, rc), ("", 1))
+        self.assertIn("balance1 (reference): killed by SIGSEGV\n", out)
 
     def test_brief_on_one_input_and_on_a_folder(self):
         out, err, rc = tool("compare", "--brief", "allocate", EXAMPLE)

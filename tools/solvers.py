@@ -295,7 +295,7 @@ def difference(reference, result, ref_name, name):
     line, token, mine, theirs = first_difference(reference.stdout, result.stdout)
     where = f"line {line}, token {token}: {ref_name} has {said(mine)}, {name} has {said(theirs)}" if token \
         else f"line {line}, in the blanks between tokens"
-    status = "" if result.status == reference.status else f"; {ending(result)}"
+    status = "" if result[2:4] == reference[2:4] else f"; {ending(result)}"
     return f"differs at {where}{status}"
 
 
