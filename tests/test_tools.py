@@ -196,7 +196,8 @@ class Separate(harness.SolverTest):
         self.assertFalse(any(differ(allocate.text(v)) for v in allocate.variants(allocate.parse(text))))
         # An input they answer alike is said to be one.
         _, err, rc = tool("separate", "allocate1", "allocate2", "--from", EXAMPLE)
-        self.assertEqual((err, rc), (f"separate: allocate1 and allocate2 answer {solvers.shown_name(EXAMPLE)} alike\n", 1))
+        alike = f"separate: allocate1 and allocate2 answer {solvers.shown_name(EXAMPLE)} alike\n"
+        self.assertEqual((err, rc), (alike, 1))
 
     def test_a_screenful_at_most_on_a_terminal(self):
         # On a terminal of 6 lines, the input and both answers (9 lines) are only in the -o file.
@@ -296,7 +297,8 @@ def schema_errors(value, schema, root, where="$"):
     errors = []
     if "enum" in schema and value not in schema["enum"]:
         errors.append(f"{where}: {value!r} is not one of {schema['enum']}")
-    if "minimum" in schema and value < schema["minimum"] or "exclusiveMinimum" in schema and value <= schema["exclusiveMinimum"]:
+    low, above = schema.get("minimum"), schema.get("exclusiveMinimum")
+    if low is not None and value < low or above is not None and value <= above:
         errors.append(f"{where}: {value!r} is too small")
     if isinstance(value, dict):
         errors += [f"{where}: no {key!r}" for key in schema.get("required", []) if key not in value]
@@ -328,6 +330,9 @@ class Verdicts(harness.SolverTest):
         with open(SCHEMA) as f:
             schema = json.load(f)
         self.assertEqual(schema_errors(report, schema, schema), [])
+        broken = json.loads(out)
+        broken["families"][0]["runs"][0].update(verdict="told apart", status="exit 1")
+        self.assertEqual(len(schema_errors(broken, schema, schema)), 2, "the check sees a wrong field")
         self.assertEqual((err, rc, report["status"]), ("", 0, 0))
         families = {f["family"]: f for f in report["families"]}
         self.assertEqual(list(families), list(FAMILIES))
@@ -345,6 +350,9 @@ class Verdicts(harness.SolverTest):
                           "crash": ("RE", None, "SIGSEGV")})
         hungry = next(r for r in families["allocate"]["runs"] if r["solution"] == "hungry" and r["test"] == BIG)
         self.assertGreater(hungry["peak_bytes"], 256 << 20)
+        # A run's peak is its own, not that of the tool that started it (some 20 MiB).
+        if not harness.SANITIZED:
+            self.assertLess(max(r["peak_bytes"] for r in families["balance"]["runs"]), 8 << 20)
         # The table: a verdict and the processor time in each cell, in 80 columns.
         out, err, rc = tool("verdicts", "allocate", "-j", "3")
         self.assertEqual((err, rc), ("", 0))
@@ -565,7 +573,8 @@ class Generate(harness.SolverTest):
         out, _, rc = tool("verdicts", "split", "--tests", out_dir, "--json")
         self.assertEqual(rc, 1)
         self.assertEqual({e["test"][-6:]: e["why"] for e in json.loads(out)["families"][0]["excluded"]},
-                         {"002.in": "its plan line now gives another test", "004.in": "changed since its plan wrote it"})
+                         {"002.in": "its plan line now gives another test",
+                          "004.in": "changed since its plan wrote it"})
         # A plan rewrites its own folder, and leaves nothing of before; a folder with files of
         # others is refused but with --force.
         write(d, {"plan": "generate split --seed 4\n"})

@@ -85,7 +85,8 @@ def allocate(r):
     names = [r.word(f"item name {j} of {m}", "name_length") for j in range(1, m + 1)]
     # A count is named with the name of its item where that name stands for it: at its last listing.
     last = {name: j for j, name in enumerate(names, 1)}
-    items = [f'item {j} ({solvers.quoted(name)})' if last[name] == j else f"item {j}" for j, name in enumerate(names, 1)]
+    items = [f"item {j} ({solvers.quoted(name)})" if last[name] == j else f"item {j}"
+             for j, name in enumerate(names, 1)]
     for s in range(1, n + 1):
         for item in items:
             r.integer(f"the count of store {s}, {item}", "count")
