@@ -506,14 +506,26 @@ class Validate(harness.SolverTest):
                               "  count: -1 to 3; neither limit reached\n  q: 1 to 8; neither limit reached\n")
 
     def test_every_generated_test_validates(self):
+        # Within the whole domain the generators' inputs stay as they are drawn; within narrowed
+        # limits they are moved into them.
+        narrowed = {"allocate": dict(n=(1, 3), m=(1, 4), name_length=(1, 4), count=(0, 9), q=(0, 5)),
+                    "select": dict(n=(0, 4), id=(0, 9), word_length=(1, 3), eligibility_a=(9, 10),
+                                   eligibility_b=(14, 15), score=(0, 5), q=(1, 2), name_length=(3, 4)),
+                    "split": dict(n=(1, 3), k=(1, 50), length=(0, 100)), "balance": dict(weight=(0, 5), mark=(0, 1)),
+                    "birthday": dict(x=(-3, 3)), "gridcount": dict(x=(1, 2), y=(-1, 1))}
         for task in TASKS.values():
+            domain = FAMILIES[task.name].limits
             shapes = task.options.get("shape", ([None],))[0]
             for shape, seed in itertools.product(shapes, range(60)):
                 options = {"shape": shape} if shape else {}
                 for size in (1, 1 + seed % 12):
-                    text = task.text(task.generate(random.Random(seed), size, **options)).encode()
+                    inst = task.generate(random.Random(seed), size, **options)
                     with self.subTest(task=task.name, shape=shape, seed=seed, size=size):
-                        validation.check(task.name, text)
+                        self.assertEqual(task.text(task.within(inst, domain)), task.text(inst))
+                        for limits in (domain, dict(domain, **narrowed[task.name])):
+                            reader = validation.Reader(task.text(task.within(inst, limits)).encode(), limits)
+                            validation.FORMATS[task.name](reader)
+                            reader.end()
 
     def test_usage_errors(self):
         usage_errors(self, "validate", [

@@ -16,8 +16,8 @@ import random
 import shlex
 import subprocess
 
+import manifest
 import solvers
-import validation
 from tasks import TASKS
 
 RECORD = "generated.json"
@@ -74,7 +74,8 @@ def drawn(args, said=lambda seed: None):
         seed = random.randrange(10**6)
         said(seed)
     given = {name: value for name, value in options.items() if value is not None}
-    return task.text(task.generate(random.Random(seed), size, **given)).encode()
+    inst = task.generate(random.Random(seed), size, **given)
+    return task.text(task.within(inst, manifest.FAMILIES[task.name].limits)).encode()
 
 
 def plan_lines(plan):

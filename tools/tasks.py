@@ -77,6 +77,10 @@ class Task:
     few names) fix parts of it instead or pick its shape."""
     name = ""
     options = {}
+    # The part of the package's limits (builds.toml) that bounds the numbers or words of each
+    # role, and the lists whose lengths a limit bounds: {part: key of the list}.
+    limited = {}
+    sized = {}
 
     @property
     def builds(self):
@@ -103,6 +107,26 @@ class Task:
 
     def words(self, inst):
         return []
+
+    def within(self, inst, limits):
+        """inst moved into the package's limits: each list cut to its largest length, each number
+        of a limited role into its range, each such word cut or lengthened with "a"s. What the
+        limits leave as it was is not touched, so that the same seed gives the same input."""
+        for part, key in self.sized.items():
+            if len(inst[key]) > limits[part][1]:
+                inst = self.without(inst, key, limits[part][1], len(inst[key])) or inst
+        for role, path, _ in self.numbers(inst):
+            if role in self.limited:
+                low, high = limits[self.limited[role]]
+                if not low <= get(inst, path) <= high:
+                    inst = replaced(inst, path, min(max(get(inst, path), low), high))
+        for role, path in self.words(inst):
+            if role in self.limited:
+                low, high = limits[self.limited[role]]
+                w = get(inst, path)
+                if not low <= len(w) <= high:
+                    inst = replaced(inst, path, (w + "a" * low)[:max(low, min(len(w), high))])
+        return inst
 
     def tokens(self, inst):
         return len(self.text(inst).split())
@@ -149,6 +173,8 @@ class Allocate(Task):
     search's, grows with size, with counts of every sign and mostly distinct names; the others
     have fixed ranges and the names of EDGE_NAMES (distinct ones for "wide")."""
     name = "allocate"
+    limited = {"count": "count", "name": "name_length", "q": "q"}
+    sized = {"n": "rows", "m": "names", "q": "requests"}
     # Names of 8 and 9, 12 and 13, and 16 and 17 bytes lie on either side of where the index's
     # hash takes more tables or turns to SipHash, and names that differ only in trailing zero
     # bytes, which the short names' hash pads them with.
@@ -287,6 +313,9 @@ class Select(Task):
     whose ids repeat, eligibilities on either side of every bound and words like "male", and asks
     every olympiad, three of them twice, among names that only look like one."""
     name = "select"
+    limited = {"id": "id", "a": "eligibility_a", "b": "eligibility_b", "score": "score", "word": "word_length",
+               "olympiad": "name_length", "q": "q"}
+    sized = {"n": "people", "q": "names"}
     olympiads = ["IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI"]
     # shape: (for a size: the most contestants and the ranges of id, eligibility a and b and score;
     # the words; the names that are not an olympiad's)
@@ -360,6 +389,8 @@ class Split(Task):
     has one to eight lengths of one kind (near 0, within a million, near the ends of 64 bits or
     2^62, or anywhere in 64 bits) and k of every magnitude up to 2^63 - 1."""
     name = "split"
+    limited = {"k": "k", "length": "length"}
+    sized = {"n": "lengths"}
     options = {"shape": (["varied", "short", "extremes"], None,
                          "varied (the default, which grows with --size), short (small lengths of 0 or more) "
                          "or extremes (lengths and k across 64 bits)"),
@@ -415,6 +446,7 @@ class Fixed(Task):
 
     def __init__(self, name, roles, spread):
         self.name, self.roles, self.spread = name, roles, spread
+        self.limited = {role: role for role in roles}
 
     def parse(self, text):
         return {"values": [int(v) for v in text.split()[:len(self.roles)]]}
@@ -441,7 +473,7 @@ TASKS = {task.name: task for task in [
     Fixed("balance", ["weight"] * 4 + ["mark"] * 4,
           lambda rng, size: small(rng, size) + [2, -1]),
     Fixed("birthday", ["x"] * 4, small),
-    Fixed("gridcount", ["x"] * 2, small),
+    Fixed("gridcount", ["x", "y"], small),
 ]}
 
 
