@@ -456,6 +456,27 @@ class Verdicts(harness.SolverTest):
 
 
 @unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
+class Runs(harness.SolverTest):
+    def test_how_a_run_ends_through_the_launcher_and_without_it(self):
+        d = self.enterContext(tempfile.TemporaryDirectory())
+        fake_builds(d, {"three": "cat; exit 3", "segv": "kill -SEGV $$", "spin": "while :; do :; done",
+                        "sleep": "exec sleep 30", "big": 'exec python3 -c "x = b\'x\' * (1 << 27); input()"'})
+        cases = [("three", {}, (b"in", 3, None, None)), ("segv", {}, (b"", None, "SIGSEGV", None)),
+                 ("spin", {"cpu_limit": 0.2}, (b"", None, "SIGKILL", "time")),
+                 ("sleep", {}, (b"", None, "SIGKILL", "timeout")),
+                 ("big", {"memory_limit": 64 << 20}, (b"", None, "SIGKILL", "memory"))]
+        for launcher in (solvers.built_launcher(), None):
+            runner = solvers.Runner()
+            runner.start(2)
+            runner.launcher = launcher
+            for name, limits, ended in cases:
+                with self.subTest(launcher=launcher, run=name):
+                    result = runner.submit(os.path.join(d, name), b"in", 1, **limits).result()
+                    self.assertEqual((result.stdout, result.status, result.signal, result.killed), ended)
+            runner.stop()
+
+
+@unittest.skipIf(harness.EMULATOR, "the tools run the build for this machine")
 class Validate(harness.SolverTest):
     def test_each_kind_of_invalid_test_where_the_reference_refuses_it(self):
         # The validator's message is the reference's, with a column at the end of the input too.

@@ -223,6 +223,9 @@ def built_launcher():
         os.replace(made, target)  # whole, even where other tools build it at the same time
     except (OSError, subprocess.SubprocessError):
         return None
+    finally:
+        with contextlib.suppress(OSError):
+            os.remove(made)
     return target
 
 
