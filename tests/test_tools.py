@@ -45,6 +45,7 @@ def usage_errors(test, name, table):
             out, err, rc = tool(name, *args)
             test.assertEqual((out, rc), ("", 2))
             test.assertIn(f"{name}: error: " + message, err)
+            test.assertLessEqual(max(len(line) for line in err.splitlines()), 80)
 
 
 def fake_builds(directory, scripts):
