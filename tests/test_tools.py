@@ -257,6 +257,8 @@ class Separate(harness.SolverTest):
             ((f"./{'x' * 100}\n",) * 2, f'"./{"x" * 38}..." is given twice'),
             (("./a", "./b"), "both builds are paths"),
             (("allocate1", "allocate2", "--from", "/nonexistent"), 'cannot read "/nonexistent"'),
+            (("allocate1", "allocate2", "--from", EXAMPLE.replace("allocate1", "select1")),
+             "…/select1.in: line 5, column 4: expected the count of store 1,"),
             (("split", "/nonexistent"), 'no executable "/nonexistent"')])
 
     def test_a_build_that_errors_on_every_input(self):
