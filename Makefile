@@ -70,7 +70,7 @@ bench: build
 # `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.
 # Builds that differ, or a search that finds nothing (the tools' status 1), are results that the
 # tools print, not failures of make; a usage error (status 2) is one.
-# `make verdicts`: every build on every stored test, and whether the tests tell them apart.
+# `make verdicts`: every solution on every stored test, and whether each gets its verdicts.
 .PHONY: compare separate verdicts
 compare: build
 	@tools/compare $(FAMILY) $(INPUT) || [ $$? -eq 1 ]

@@ -1,21 +1,44 @@
 """The families of builds as builds.toml lists them, for the tools, the tests, the benchmark and
 the fuzzing: each family's builds (its reference first), the rule by which each other build
-differs, the builds that read no input, and the folders of its tests."""
+differs, the builds that read no input, the folders of its tests, its limits of time and memory,
+the verdicts that each build and each further solution may get, and the limits of its tests."""
 import os
 import tomllib
 from collections import namedtuple
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-Family = namedtuple("Family", "name folder reference builds differs no_input tests")
+Family = namedtuple("Family", "name folder reference builds differs no_input tests "
+                              "time_limit memory_limit verdicts solutions limits")
+# A program outside the builds: its path (absolute) and the verdicts it may get.
+Solution = namedtuple("Solution", "name path verdicts")
+
+VERDICTS = ("OK", "WA", "TL", "ML", "RE")
+
+
+def verdict_set(text):
+    """The verdicts of "WA|TL" as a frozenset; ValueError for anything else."""
+    codes = text.split("|")
+    if not text or any(code not in VERDICTS for code in codes):
+        raise ValueError(f"verdicts are {', '.join(VERDICTS)} or a set of them joined by |")
+    return frozenset(codes)
 
 
 def load(path=os.path.join(ROOT, "builds.toml")):
     with open(path, "rb") as f:
         table = tomllib.load(f)
-    return {name: Family(name, entry["folder"], entry["reference"], [entry["reference"], *entry["differs"]],
-                         entry["differs"], entry["no_input"], [os.path.join(ROOT, t) for t in entry["tests"]])
-            for name, entry in table.items()}
+    root = os.path.dirname(os.path.abspath(path))
+    families = {}
+    for name, entry in table.items():
+        builds = [entry["reference"], *entry["differs"]]
+        verdicts = {build: verdict_set(entry["verdicts"][build]) for build in builds}
+        solutions = [Solution(s, os.path.join(root, e["path"]), verdict_set(e["verdicts"]))
+                     for s, e in entry.get("solutions", {}).items()]
+        families[name] = Family(name, entry["folder"], entry["reference"], builds, entry["differs"],
+                                entry["no_input"], [os.path.join(root, t) for t in entry["tests"]],
+                                float(entry["time_limit"]), int(entry["memory_limit"]), verdicts, solutions,
+                                {part: tuple(bounds) for part, bounds in entry["limits"].items()})
+    return families
 
 
 FAMILIES = load()

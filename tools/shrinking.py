@@ -1,11 +1,16 @@
-"""Search for an input that shows a difference, and greedy shrinking of it to a 1-minimal one.
+"""Search for an input that shows a difference, and shrinking of it to a 1-minimal one.
 
-Shrinking takes the first variant (tasks.Task.variants) that still shows the difference and starts
-over from it; it ends when no variant does, so no single step keeps the difference. A variant's
-verdict is remembered by its text, so the variants that failed before are not run again after
-each step; a run of the builds is the only cost that counts.
+Shrinking first cuts the input by its structure (tasks.Task.parts: requests, stores, items,
+contestants, names, lengths) in rounds that halve it: runs of half the elements of a part are left
+out while the difference stays, then runs of a quarter, and so on down to single elements, so
+that a large input costs a number of runs logarithmic in its size for each element that the
+difference needs. Then it takes the first variant (tasks.Task.variants) that still shows the
+difference and starts over from it; it ends when no variant does, so no single step keeps the
+difference. A variant's verdict is remembered by a hash of its text, so the variants that failed
+before are not run again after each step; a run of the builds is the only cost that counts.
 """
 import contextlib
+import hashlib
 import itertools
 import time
 
@@ -29,22 +34,59 @@ def shrink(task, inst, shows, deadline=None, stepped=lambda steps, inst: None):
     would cost a full pass per step. On a small one (ROTATED tokens or fewer) every pass starts
     from the first variant, the largest cut, which reaches smaller inputs."""
     verdict = {}
-    steps = at = 0
+
+    def holds(text):
+        key = hashlib.blake2b(text.encode(), digest_size=16).digest()
+        if key not in verdict:
+            verdict[key] = shows(text)
+        return verdict[key]
+
+    def late():
+        return deadline is not None and time.monotonic() > deadline
+
+    inst, steps = halved(task, inst, holds, late, stepped)
+    if late():
+        return Shrunk(inst, steps, False)
+    at = 0
     while True:
         for index, variant in rotated(task, inst, at):
+            if late():
+                return Shrunk(inst, steps, False)
             text = task.text(variant)
-            if text not in verdict:
-                if deadline is not None and time.monotonic() > deadline:
-                    return Shrunk(inst, steps, False)
-                verdict[text] = shows(text)
-            if verdict[text]:
-                size, before = len(text.split()), task.tokens(inst)
+            if holds(text):
+                size, before = task.tokens(variant), task.tokens(inst)
                 inst, steps = variant, steps + 1
                 at = index if size > ROTATED and size == before else 0
                 stepped(steps, inst)
                 break
         else:
             return Shrunk(inst, steps, True)
+
+
+def halved(task, inst, holds, late, stepped):
+    """(inst cut by its structure, steps taken): for each part, runs of 1/2, 1/4, ... of its
+    elements are left out in turn, a run whose leaving out keeps the difference staying out, and
+    the next run is tried at the same place; a part is done once a pass over single elements
+    leaves none out. The parts take turns, a pass each."""
+    pieces = {part: 2 for part in task.parts(inst)}
+    steps = 0
+    while pieces and not late():
+        for part in list(pieces):
+            length = task.length(inst, part)
+            size = max(1, -(-length // pieces[part]))
+            start, cut = 0, False
+            while start < task.length(inst, part) and not late():
+                variant = task.without(inst, part, start, start + size)
+                if variant is not None and holds(task.text(variant)):
+                    inst, steps, cut = variant, steps + 1, True
+                    stepped(steps, inst)
+                else:
+                    start += size
+            if size == 1 and not cut:
+                del pieces[part]
+            elif not cut:
+                pieces[part] *= 2
+    return inst, steps
 
 
 def rotated(task, inst, at):

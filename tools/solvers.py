@@ -1,25 +1,79 @@
-"""Running builds as processes, measured, and showing what they wrote and where two answers
-first differ; a progress line for the long runs; an interrupted tool ends its child and leaves
-no file behind (a run's input and outputs are files without a name)."""
+"""Running builds as processes, measured as a judge measures them and stopped at their limits,
+and showing what they wrote and where two answers first differ; a progress line for the long
+runs; messages of at most 80 columns that echo what they are given escaped and cut; an
+interrupted tool ends its runs and leaves no file behind (a run's input and outputs are files
+without a name)."""
+import argparse
+import concurrent.futures
 import contextlib
 import difflib
 import itertools
 import os
 import re
+import resource
 import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from collections import namedtuple
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# status is the exit status, or "killed by SIGNAME" / "timed out after S s"; seconds is the
-# wall-clock time, peak the largest resident memory in bytes.
-Result = namedtuple("Result", "stdout stderr status seconds peak")
+# status is the exit status, or None after a signal, whose name signal then holds; cpu is the
+# processor time (user + system) and peak the largest resident memory in bytes, both from the
+# run's own resource usage as its wait reports it; wall is the wall-clock time. killed says
+# why the tool ended the run: "time" (processor time over its limit), "memory" (resident memory
+# over its limit), "timeout" (wall-clock time out), else None.
+Result = namedtuple("Result", "stdout stderr status signal cpu peak wall killed")
+
+
+WIDTH = 80  # every message of the tools fits this many columns
+
+
+def cut(text, width):
+    """text cut to width characters, its end as "…" where it was cut."""
+    return text if len(text) <= width else text[:width - 1] + "…"
+
+
+def one_line(text):
+    """text with every character that is not printable (a line feed, an escape) as \\xHH, so
+    that it can never split a message or reach the terminal as a command."""
+    return "".join(c if c.isprintable() else f"\\x{ord(c):02x}" if ord(c) < 256 else f"\\u{ord(c):04x}"
+                   for c in text)
+
+
+def headed(path, message, width=WIDTH):
+    """ "PATH: MESSAGE" in 80 columns (or width): the path escaped, and cut at its start where
+    the line would be longer (the message too, where it alone is)."""
+    name = visible(os.fsencode(path), False)
+    room = max(12, width - 2 - len(message))
+    if len(name) > room:
+        name = "…" + name[len(name) - room + 1:]
+    return cut(f"{name}: {message}", width)
+
+
+class Parser(argparse.ArgumentParser):
+    """An argument parser whose error is one line of at most 80 columns, whatever the arguments
+    it echoes hold."""
+
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        print(cut(one_line(f"{self.prog}: error: {message}"), WIDTH), file=sys.stderr)
+        sys.exit(2)
+
+
+def plural(count, noun):
+    return f"{count} {noun}" + "s" * (count != 1)
+
+
+def floor():
+    """The least peak a run can show: none through the launcher, else the tool's own, which a
+    child forked from it starts from."""
+    return 0 if runner.launcher else resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 
 
 def add_options(parser):
@@ -34,17 +88,28 @@ def is_path(build):
     return os.sep in build or "/" in build
 
 
+def shown_name(build):
+    """How a message names a build: by its name, or by its path, escaped and cut at its start to
+    32 columns (its end tells most)."""
+    if not is_path(build):
+        return build
+    path = visible(os.fsencode(build), False)
+    return path if len(path) <= 32 else "…" + path[-31:]
+
+
 def programs(parser, args, builds):
     """{build: executable}: a build named by path is that file; the others are in --bin if
     given, else $SOLVER_BIN (as the tests use it), else the release build. A usage error when
-    one of them is no executable."""
+    one of them is no executable. The folder is passed on as $SOLVER_BIN, so that a solution of
+    one's own can run a build."""
     directory = args.bin or os.environ.get("SOLVER_BIN") or os.path.join(REPO, "build", "release", "bin")
+    os.environ["SOLVER_BIN"] = os.path.abspath(directory)
     found = {}
     for build in builds:
         found[build] = build if is_path(build) else os.path.join(directory, build)
         if not (os.path.isfile(found[build]) and os.access(found[build], os.X_OK)):
-            where = "" if is_path(build) else f" in {directory} (make build, or give --bin)"
-            parser.error(f"no executable {build}{where}")
+            where = "" if is_path(build) else f" in {quoted(directory)} (make build, or give --bin)"
+            parser.error(f"no executable {quoted(build)}{where}")
     return found
 
 
@@ -65,60 +130,169 @@ def read(path):
         return f.read()
 
 
+class Runner:
+    """Runs children, each in a worker thread that starts it, watches it and waits for it. Only
+    the workers start children and only the main thread takes signals, so a stop (Ctrl-C,
+    SIGTERM) always finds every child started so far in `live`, and no worker starts another
+    after it. Each run is started through the launcher (tools/launch.c), which reports the
+    run's own resource usage; stop() asks each launcher to kill its run, and the launcher waits
+    for it before it ends. Where no launcher can be built, the run is started directly and
+    stop() kills it. Either way a run leads a process group of its own, so that what it starts
+    ends with it."""
+    POLL = 0.01  # seconds between looks at a run's processor time and memory
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.live = set()
+        self.stopping = False
+        self.pool = None
+        self.launcher = None
+
+    def start(self, jobs):
+        self.launcher = built_launcher()
+        self.pool = concurrent.futures.ThreadPoolExecutor(jobs)
+
+    def submit(self, program, data, timeout, cpu_limit=None, memory_limit=None):
+        if self.pool is None:
+            self.start(os.cpu_count() or 1)
+        return self.pool.submit(self.run, program, data, timeout, cpu_limit, memory_limit)
+
+    def stop(self):
+        with self.lock:
+            self.stopping = True
+            for p in self.live:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(p.pid, signal.SIGTERM) if p.launched else kill(p.pid)
+        if self.pool is not None:
+            self.pool.shutdown(wait=True, cancel_futures=True)
+
+    def run(self, program, data, timeout, cpu_limit, memory_limit):
+        with contextlib.ExitStack() as files:
+            stdin, out, err = (files.enter_context(tempfile.TemporaryFile()) for _ in range(3))
+            stdin.write(data)
+            stdin.seek(0)
+            command, keep = [os.path.abspath(program)], ()
+            if self.launcher:
+                report, keep = os.pipe()
+                files.enter_context(open(report, "rb"))
+                command, keep = [self.launcher, str(keep), *command], (keep,)
+            with self.lock:
+                if self.stopping:
+                    raise KeyboardInterrupt
+                p = subprocess.Popen(command, stdin=stdin, stdout=out, stderr=err, process_group=0, pass_fds=keep)
+                p.launched = bool(keep)
+                self.live.add(p)
+            try:
+                if keep:
+                    os.close(keep[0])
+                    said = os.fdopen(report, "rb", closefd=False)
+                    line = said.readline()
+                    killed, wall = watched(p, int(line) if line.strip() else None, timeout, cpu_limit, memory_limit)
+                    last = said.readline().split()
+                else:
+                    killed, wall = watched(p, p.pid, timeout, cpu_limit, memory_limit)
+            finally:
+                with self.lock:
+                    self.live.discard(p)
+            status, usage = p.waited
+            if keep and len(last) == 4:
+                status, cpu, peak = int(last[0]), (int(last[1]) + int(last[2])) / 1e6, int(last[3]) * 1024
+            else:
+                cpu, peak = usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+            code = os.waitstatus_to_exitcode(status)
+            out.seek(0)
+            err.seek(0)
+            return Result(out.read(), err.read(), code if code >= 0 else None,
+                          signal.Signals(-code).name if code < 0 else None, cpu, peak, wall, killed)
+
+
+LAUNCH = os.path.join(REPO, "tools", "launch.c")
+
+
+def built_launcher():
+    """The launcher, built from tools/launch.c into build/tools/ when it is missing or older
+    than its source; None where the system's C compiler cannot build it."""
+    target = os.path.join(REPO, "build", "tools", "launch")
+    with contextlib.suppress(OSError):
+        if os.path.getmtime(target) >= os.path.getmtime(LAUNCH):
+            return target
+    made = f"{target}.{os.getpid()}"
+    try:
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        subprocess.run(["cc", "-O2", "-o", made, LAUNCH], check=True, capture_output=True, timeout=300)
+        os.replace(made, target)  # whole, even where other tools build it at the same time
+    except (OSError, subprocess.SubprocessError):
+        return None
+    finally:
+        with contextlib.suppress(OSError):
+            os.remove(made)
+    return target
+
+
+def kill(group):
+    with contextlib.suppress(ProcessLookupError, PermissionError):
+        os.killpg(group, signal.SIGKILL)
+
+
+def watched(p, pid, timeout, cpu_limit, memory_limit):
+    """Waits for p, killing the run (process pid, None if it never started) when it runs out of
+    wall-clock time or passes a limit; (why it was killed or None, wall-clock seconds). p.waited
+    is then p's wait status and resource usage."""
+    start = time.monotonic()
+    handle = os.pidfd_open(p.pid)
+    killed = None
+    try:
+        while not select.select([handle], [], [], min(Runner.POLL, max(0, start + timeout - time.monotonic())))[0]:
+            if time.monotonic() >= start + timeout:
+                killed = "timeout"
+            elif pid is not None:
+                cpu, resident = sampled(pid)
+                killed = "time" if cpu_limit is not None and cpu > cpu_limit else \
+                    "memory" if memory_limit is not None and resident > memory_limit else None
+            if killed:
+                kill(pid if pid is not None else p.pid)
+                break
+    finally:
+        os.close(handle)
+    _, status, usage = os.wait4(p.pid, 0)
+    if pid is not None:
+        kill(pid)  # whatever the run started and left behind
+    p.returncode = os.waitstatus_to_exitcode(status)
+    p.waited = status, usage
+    return killed, time.monotonic() - start
+
+
+TICK = os.sysconf("SC_CLK_TCK")
+PAGE = os.sysconf("SC_PAGE_SIZE")
+
+
+def sampled(pid):
+    """(processor seconds, resident bytes) of a running process, or (0, 0) once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as f:
+            fields = f.read().rsplit(b")", 1)[1].split()
+        with open(f"/proc/{pid}/statm", "rb") as f:
+            resident = int(f.read().split()[1]) * PAGE
+    except (OSError, IndexError):
+        return 0, 0
+    return (int(fields[11]) + int(fields[12])) / TICK, resident
+
+
+runner = Runner()
+
+
 def run(program, data, timeout=60):
     return run_together([program], data, timeout)[0]
 
 
 def run_together(programs, data, timeout=60):
-    """Runs every program on data at once and waits at most timeout seconds for each; a child is
-    killed when its time runs out or the tool is interrupted."""
-    with contextlib.ExitStack() as files:
-        started, ends = [], []
-        try:
-            for program in programs:
-                stdin, out, err = (files.enter_context(tempfile.TemporaryFile()) for _ in range(3))
-                stdin.write(data)
-                stdin.seek(0)
-                p = subprocess.Popen([os.path.abspath(program)], stdin=stdin, stdout=out, stderr=err)
-                started.append((p, out, err, time.monotonic()))
-            for p, _, _, start in started:
-                ends.append((waited(p, max(0, start + timeout - time.monotonic())), time.monotonic() - start))
-        finally:
-            for p, *_ in started:
-                if p.returncode is None:
-                    p.kill()
-                    p.wait()
-        return [result(p, out, err, usage, seconds, timeout) for (p, out, err, _), (usage, seconds) in zip(started, ends)]
-
-
-def result(p, out, err, usage, seconds, timeout):
-    out.seek(0)
-    err.seek(0)
-    stdout, stderr = out.read(), err.read()
-    if usage is None:
-        return Result(stdout, stderr, f"timed out after {timeout:g} s", seconds, 0)
-    peak = usage.ru_maxrss * 1024  # kilobytes on Linux
-    if p.returncode < 0:
-        return Result(stdout, stderr, f"killed by {signal.Signals(-p.returncode).name}", seconds, peak)
-    return Result(stdout, stderr, p.returncode, seconds, peak)
-
-
-def waited(p, timeout):
-    """The resource usage of p once it has ended, or None when timeout seconds pass first."""
-    handle = os.pidfd_open(p.pid)
-    try:
-        if not select.select([handle], [], [], timeout)[0]:
-            return None
-    finally:
-        os.close(handle)
-    _, status, usage = os.wait4(p.pid, 0)
-    p.returncode = os.waitstatus_to_exitcode(status)
-    return usage
+    """Runs every program on data at once and waits at most timeout seconds for each."""
+    return [f.result() for f in [runner.submit(program, data, timeout) for program in programs]]
 
 
 def answer(result):
     """What two builds must share to agree: standard output and how the run ended."""
-    return result.stdout, result.status
+    return result.stdout, result.status, result.signal
 
 
 def ended_normally(result):
@@ -127,9 +301,14 @@ def ended_normally(result):
 
 def ending(result):
     """How a run that did not end normally ended, with the first line of its standard error."""
-    status = f"exit {result.status}" if isinstance(result.status, int) else result.status
     first = result.stderr.split(b"\n", 1)[0]
-    return status + (": " + visible(first, False) if first else "")
+    return status_of(result) + (": " + visible(first, False) if first else "")
+
+
+def status_of(result):
+    if result.killed == "timeout":
+        return f"timed out after {result.wall:.0f} s"
+    return f"exit {result.status}" if result.signal is None else f"killed by {result.signal}"
 
 
 def lines(output):
@@ -167,7 +346,7 @@ def difference(reference, result, ref_name, name):
     line, token, mine, theirs = first_difference(reference.stdout, result.stdout)
     where = f"line {line}, token {token}: {ref_name} has {said(mine)}, {name} has {said(theirs)}" if token \
         else f"line {line}, in the blanks between tokens"
-    status = "" if result.status == reference.status else f"; {ending(result)}"
+    status = "" if result[2:4] == reference[2:4] else f"; {ending(result)}"
     return f"differs at {where}{status}"
 
 
@@ -196,6 +375,20 @@ class Progress:
 progress = Progress()
 
 
+QUOTE_CUT = 40
+
+
+def quoted(token):
+    """A token or an argument as a message echoes it, as the solvers echo tokens: in double
+    quotes, every byte that is not printable ASCII as \\xHH, a quote or a backslash escaped with
+    a backslash, and cut after 40 bytes with "...", so that it is one short line whatever it
+    holds."""
+    data = token if isinstance(token, bytes) else os.fsencode(token)
+    shown = "".join("\\" + chr(c) if c in b'"\\' else chr(c) if 32 <= c < 127 else f"\\x{c:02x}"
+                    for c in data[:QUOTE_CUT])
+    return f'"{shown}' + ("..." if len(data) > QUOTE_CUT else "") + '"'
+
+
 def visible(line, ends):
     """A line of output as text; bytes that are not printable ASCII as \\xHH, and with ends, a
     trailing blank as "·", a trailing tab as "→" and the line feed as "⏎"."""
@@ -211,8 +404,7 @@ def visible(line, ends):
 def shown(result, ends=False, indent="  "):
     """Lines showing a result: how it ended, its output, "(no line end)" where the output stops
     short of one, and what it wrote to standard error."""
-    status = f"exit {result.status}" if isinstance(result.status, int) else result.status
-    out = [status + ("" if result.stdout else ", no output")]
+    out = [status_of(result) + ("" if result.stdout else ", no output")]
     out += [indent + visible(line, ends) for line in result.stdout.splitlines(keepends=True)]
     if result.stdout and not result.stdout.endswith(b"\n") and not ends:
         out.append(indent + "(no line end)")
@@ -259,6 +451,7 @@ def exit_with(main):
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         status = 1
     except KeyboardInterrupt as stop:
+        runner.stop()
         progress.clear()
         status = 128 + getattr(stop, "signum", signal.SIGINT)
     sys.exit(status)

@@ -77,6 +77,10 @@ class Task:
     few names) fix parts of it instead or pick its shape."""
     name = ""
     options = {}
+    # The part of the package's limits (builds.toml) that bounds the numbers or words of each
+    # role, and the lists whose lengths a limit bounds: {part: key of the list}.
+    limited = {}
+    sized = {}
 
     @property
     def builds(self):
@@ -89,8 +93,40 @@ class Task:
     def drops(self, inst):
         return iter(())
 
+    def parts(self, inst):
+        """The lists of elements that the shrinker first cuts runs out of."""
+        return []
+
+    def length(self, inst, part):
+        return len(inst[part])
+
+    def without(self, inst, part, start, stop):
+        """inst with elements start to stop (not included) of part left out, or None where that
+        would leave the task's domain."""
+        return dict(inst, **{part: inst[part][:start] + inst[part][stop:]})
+
     def words(self, inst):
         return []
+
+    def within(self, inst, limits):
+        """inst moved into the package's limits: each list cut to its largest length, each number
+        of a limited role into its range, each such word cut or lengthened with "a"s. What the
+        limits leave as it was is not touched, so that the same seed gives the same input."""
+        for part, key in self.sized.items():
+            if len(inst[key]) > limits[part][1]:
+                inst = self.without(inst, key, limits[part][1], len(inst[key])) or inst
+        for role, path, _ in self.numbers(inst):
+            if role in self.limited:
+                low, high = limits[self.limited[role]]
+                if not low <= get(inst, path) <= high:
+                    inst = replaced(inst, path, min(max(get(inst, path), low), high))
+        for role, path in self.words(inst):
+            if role in self.limited:
+                low, high = limits[self.limited[role]]
+                w = get(inst, path)
+                if not low <= len(w) <= high:
+                    inst = replaced(inst, path, (w + "a" * low)[:max(low, min(len(w), high))])
+        return inst
 
     def tokens(self, inst):
         return len(self.text(inst).split())
@@ -137,6 +173,8 @@ class Allocate(Task):
     search's, grows with size, with counts of every sign and mostly distinct names; the others
     have fixed ranges and the names of EDGE_NAMES (distinct ones for "wide")."""
     name = "allocate"
+    limited = {"count": "count", "name": "name_length", "q": "q"}
+    sized = {"n": "rows", "m": "names", "q": "requests"}
     # Names of 8 and 9, 12 and 13, and 16 and 17 bytes lie on either side of where the index's
     # hash takes more tables or turns to SipHash, and names that differ only in trailing zero
     # bytes, which the short names' hash pads them with.
@@ -180,11 +218,43 @@ class Allocate(Task):
         requests = [[int(t[at + 1 + 2 * i]), t[at + 2 + 2 * i]] for i in range(max(q, 0))]
         return {"names": names, "rows": rows, "requests": requests, "quiet": min(q, 0)}
 
+    def __init__(self):
+        # The text of each row, by the row's identity: variants share the rows they do not change,
+        # so that the text of a variant of a large table costs only its new rows.
+        self.lines = {}
+
+    def line(self, row):
+        known = self.lines.get(id(row))
+        if known is None or known[0] is not row:
+            known = self.lines[id(row)] = (row, " ".join(map(str, row)) + "\n")
+        return known[1]
+
     def text(self, inst):
         names, rows, requests = inst["names"], inst["rows"], inst["requests"]
         q = len(requests) or inst["quiet"]
-        return (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(" ".join(map(str, r)) + "\n" for r in rows)
+        text = (f"{len(rows)} {len(names)}\n{' '.join(names)}\n" + "".join(self.line(r) for r in rows)
                 + f"{q}\n" + "".join(f"{k} {w}\n" for k, w in requests))
+        if len(self.lines) > 4 * len(rows) + 1000:
+            self.lines = {id(r): self.lines[id(r)] for r in rows if id(r) in self.lines}
+        return text
+
+    def tokens(self, inst):
+        return 3 + len(inst["names"]) * (1 + len(inst["rows"])) + 2 * len(inst["requests"])
+
+    def parts(self, inst):
+        return ["requests", "rows", "names"]
+
+    def without(self, inst, part, start, stop):
+        names, rows, requests = inst["names"], inst["rows"], inst["requests"]
+        if part == "requests":
+            return dict(inst, requests=requests[:start] + requests[stop:])
+        if part == "rows":
+            # The requests of the stores left out go too; the later stores are renumbered.
+            kept = [[k - (k > stop) * (stop - start), w] for k, w in requests if not start < k <= stop]
+            return dict(inst, rows=rows[:start] + rows[stop:], requests=kept)
+        if len(names) - (stop - start) < 1 and requests:
+            return None
+        return dict(inst, names=names[:start] + names[stop:], rows=[r[:start] + r[stop:] for r in rows])
 
     def generate(self, rng, size, shape="varied", stores=None, items=None, requests=None, zeros=None):
         ranges, count = self.shapes[shape]
@@ -243,6 +313,9 @@ class Select(Task):
     whose ids repeat, eligibilities on either side of every bound and words like "male", and asks
     every olympiad, three of them twice, among names that only look like one."""
     name = "select"
+    limited = {"id": "id", "a": "eligibility_a", "b": "eligibility_b", "score": "score", "word": "word_length",
+               "olympiad": "name_length", "q": "q"}
+    sized = {"n": "people", "q": "names"}
     olympiads = ["IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI"]
     # shape: (for a size: the most contestants and the ranges of id, eligibility a and b and score;
     # the words; the names that are not an olympiad's)
@@ -283,6 +356,12 @@ class Select(Task):
             asked = [rng.choice(self.olympiads + others) for _ in range(names or rng.randint(1, 3))]
         return {"people": people, "names": asked, "quiet": 0}
 
+    def tokens(self, inst):
+        return 2 + 5 * len(inst["people"]) + len(inst["names"])
+
+    def parts(self, inst):
+        return ["names", "people"]
+
     def drops(self, inst):
         for fewer in without_runs(inst["people"]):
             yield dict(inst, people=fewer)
@@ -310,6 +389,8 @@ class Split(Task):
     has one to eight lengths of one kind (near 0, within a million, near the ends of 64 bits or
     2^62, or anywhere in 64 bits) and k of every magnitude up to 2^63 - 1."""
     name = "split"
+    limited = {"k": "k", "length": "length"}
+    sized = {"n": "lengths"}
     options = {"shape": (["varied", "short", "extremes"], None,
                          "varied (the default, which grows with --size), short (small lengths of 0 or more) "
                          "or extremes (lengths and k across 64 bits)"),
@@ -342,6 +423,16 @@ class Split(Task):
             k = k or rng.choice([rng.randint(1, 100), rng.randint(1, 10**6), rng.randint(1, INT64_MAX), INT64_MAX])
         return {"k": k, "lengths": drawn}
 
+    def tokens(self, inst):
+        return 2 + len(inst["lengths"])
+
+    def parts(self, inst):
+        return ["lengths"]
+
+    def without(self, inst, part, start, stop):
+        lengths = inst["lengths"][:start] + inst["lengths"][stop:]
+        return dict(inst, lengths=lengths) if lengths else None
+
     def drops(self, inst):
         for fewer in without_runs(inst["lengths"], keep=1):
             yield dict(inst, lengths=fewer)
@@ -355,6 +446,7 @@ class Fixed(Task):
 
     def __init__(self, name, roles, spread):
         self.name, self.roles, self.spread = name, roles, spread
+        self.limited = {role: role for role in roles}
 
     def parse(self, text):
         return {"values": [int(v) for v in text.split()[:len(self.roles)]]}
@@ -381,7 +473,7 @@ TASKS = {task.name: task for task in [
     Fixed("balance", ["weight"] * 4 + ["mark"] * 4,
           lambda rng, size: small(rng, size) + [2, -1]),
     Fixed("birthday", ["x"] * 4, small),
-    Fixed("gridcount", ["x"] * 2, small),
+    Fixed("gridcount", ["x", "y"], small),
 ]}
 
 
