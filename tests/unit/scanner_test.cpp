@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "check.hpp"
-#include "output.hpp"
-#include "scanner.hpp"
+#include "detail/output.hpp"
+#include "detail/scanner.hpp"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct pieces {
     static void note_mapped(std::size_t bytes) { mapped_bytes += bytes; }
 };
 
-using small_scanner = io::basic_scanner<pieces, 256>;
+using small_scanner = io::detail::basic_scanner<pieces, 256>;
 
 struct token {
     std::string text;
@@ -69,7 +69,7 @@ std::vector<token> plain_reading(std::string_view text) {
 // path where it applies, else the slow one.
 std::vector<token> scanned(std::string_view text, std::size_t piece) {
     pieces::start(text, piece);
-    io::output out("scanner_test");
+    io::detail::output out("scanner_test");
     small_scanner in("scanner_test", out);
     std::vector<token> found;
     while (in.more()) {
@@ -134,10 +134,10 @@ int main() {
 
         const std::string number = long_run + "123 b";
         pieces::start(number, piece);
-        io::output out("scanner_test");
+        io::detail::output out("scanner_test");
         small_scanner in("scanner_test", out);
         std::int64_t v = 0;
-        CHECK(in.next_integer(v) == io::integer_read::value && v == 123, describe(piece, 0) + ": the integer");
+        CHECK(in.next_integer(v) == io::detail::integer_read::value && v == 123, describe(piece, 0) + ": the integer");
         CHECK(mapped_as_read(number), "bytes mapped for the integer, pieces of " + std::to_string(piece) + " bytes");
     }
 }
