@@ -1,10 +1,9 @@
 // Tokens of standard input: a token is a maximal run of bytes other than the C-locale blanks
 // (space, \t, \n, \v, \f, \r).  The input is read in chunks of up to 1 MiB into one buffer,
-// and what each read brings is mapped once: one bit per byte for "is a blank" and one for "is a
-// line end".  Tokens are then found from the map, 64 bytes at a time, with no test per byte.
-// Before every read the pending output is written, so that an answer already computed never
-// waits behind input that has not arrived yet.  The scanner also knows where the last token read lies (line and
-// column), for messages.
+// whose blanks and line ends are mapped once per read (detail/text_buffer.hpp); tokens are then
+// found from the map, 64 bytes at a time, with no test per byte.  Before every read the pending
+// output is written, so that an answer already computed never waits behind input that has not
+// arrived yet.  The scanner also knows where the last token read lies (line and column).
 //
 // Cost: O(1) amortised per input byte, however the input arrives: a byte is mapped once when it
 // is read, once more if it belongs to a token that the buffer's end cuts (that part moves to the
@@ -18,8 +17,6 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <optional>
 #include <string_view>
 
 #include "cpu.hpp"
@@ -117,10 +114,9 @@ public:
         resync(pos);
     }
 
-    // What is called just before the input buffer moves, while the views of the words read so
-    // far are still valid, so that a caller holding them can copy them out: keep(owner), once set
-    // (at most one at a time) and until cleared.  The buffer moves only when reading reaches its
-    // end.
+    // keep(owner) is called, once set (one at a time) and until cleared, just before the buffer
+    // moves, which it does only when reading reaches its end: the views of the words read so far
+    // are still valid then, so that a caller holding them can copy them out.
     struct move_hook {
         void (*keep)(void* owner) = nullptr;
         void* owner = nullptr;
