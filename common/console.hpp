@@ -71,6 +71,12 @@ public:
         return in.last();
     }
 
+    // Reads past up to `count` tokens, looking at none of them and keeping none: a token of any
+    // length costs no memory, and a failed read ends the reading as the end of the input does
+    // (from then on) rather than the run.  The reading stops at the first byte of the last of them, so that
+    // they are answered at once when they come through a pipe left open.
+    void skim(std::size_t count) { in.skim(count); }
+
     // Whether the next token is `w`; `what` names it as for word().  A token and a `w` of up to
     // 8 bytes are compared as one 8-byte load, with no branch on the token's bytes or length, so
     // that a random mix of words costs no mispredicted branch: 20 % less time on "select,
@@ -120,12 +126,6 @@ public:
     void put(const T& v) {
         out.put(v);
     }
-
-    // Reads past up to `count` tokens, looking at none of them and keeping none: a token of any
-    // length costs no memory, and a failed read ends the reading as the end of the input does
-    // rather than the run.  The reading stops at the first byte of the last of them, so that
-    // they are answered at once when they come through a pipe left open.
-    void skim(std::size_t count) { in.skim(count); }
 
     // ---- Ending the run ----
 
