@@ -1,7 +1,8 @@
 // The scanner on input that arrives in pieces of every size, through a buffer of 256 bytes, so
 // that tokens, line ends and blank runs cross every boundary of a read and of the buffer: the
-// tokens and their places are those of a plain reading of the whole input, and the bytes mapped
-// stay within a small multiple of the input, also for one word read in many pieces.
+// tokens and their places are those of a plain reading of the whole input, skimming stops at the
+// token it should, and the bytes mapped stay within a small multiple of the input, also for one
+// word read in many pieces.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,21 @@ int main() {
         CHECK(pieces::mapped_bytes <= 2 * mixed.size() + 128 * (pieces::reads + 1),
               "bytes mapped, pieces of " + std::to_string(piece) + " bytes");
     }
+
+    // Skimming k tokens stops at the first byte of the k-th, whatever cuts the tokens before it:
+    // the next token read is the k-th, whole and in its place.
+    for (std::size_t piece : {1u, 63u, 64u, 65u, 256u, 1000u})
+        for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{57}, expected.size(), expected.size() + 1}) {
+            pieces::start(mixed, piece);
+            io::detail::output out("scanner_test");
+            small_scanner in("scanner_test", out);
+            in.skim(k);
+            bool found = in.next_word();
+            auto [line, column] = in.place();
+            CHECK(found == (k <= expected.size()) &&
+                      (!found || token{std::string(in.last()), line, column} == expected[k - 1]),
+                  "skim(" + std::to_string(k) + "), " + describe(piece, k));
+        }
 
     // One word, and one integer, each read in at least 200 pieces: each read maps what it brings,
     // and a word is moved to the front of the buffer once.
