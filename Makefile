@@ -108,7 +108,7 @@ uninstall:
 # Formatting and lint cover the project's own C++ sources; lint uses the compile commands that
 # the release preset exports, with the checks of .clang-tidy, every finding an error. The counts of
 # the warnings it found and suppressed in the system's headers are left out.
-SOURCES = $(wildcard */*.hpp */*.cpp tests/unit/*.hpp tests/unit/*.cpp)
+SOURCES = $(wildcard */*.hpp */*.cpp common/detail/*.hpp tests/unit/*.hpp tests/unit/*.cpp)
 
 format:
 	clang-format -i $(SOURCES)

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "cpu.hpp"
+#include "detail/slack.hpp"
 #include "keyed_hash.hpp"
 #include "storage.hpp"
 
@@ -249,6 +250,7 @@ private:
             return m;
         }();
         std::uint64_t x[2], y[2];
+        static_assert(short_word <= io::slack);  // a word in the input buffer has as much behind it
         std::memcpy(x, a.data(), short_word);
         std::memcpy(y, b.data(), short_word);
         const auto& mask = masks[a.size()];

@@ -36,10 +36,13 @@
 #include <random>
 #include <string_view>
 
-#include "digits.hpp"
+#include "detail/digits.hpp"
+#include "detail/slack.hpp"
 #include "storage.hpp"
 
 namespace stock {
+
+namespace digits = io::detail::digits;
 
 class keyed_hash {
 public:
@@ -56,6 +59,7 @@ public:
     }
 
     // w is followed by at least 16 readable bytes (see short_word).
+    static_assert(short_word <= io::slack);
     //
     // The lookups are written out in groups of four: as a loop, which GCC keeps, eight take
     // about 100 instructions, as many as SipHash, and written out about 30: 9% to 18% less time

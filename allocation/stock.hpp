@@ -33,8 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console.hpp"
 #include "cpu.hpp"
-#include "io.hpp"
 #include "item_index.hpp"
 #include "storage.hpp"
 
@@ -287,11 +287,7 @@ constexpr std::size_t batch = 64;
 class batch_words {
 public:
     static constexpr std::size_t budget = 16 << 10;
-    explicit batch_words(io::console& in) : io(in) {
-        room_for(2 * budget);
-        io.before_move([this] { keep_all(); });
-    }
-    ~batch_words() { io.before_move(nullptr); }
+    explicit batch_words(io::console& in) : moves(in, *this, &batch_words::keep_all) { room_for(2 * budget); }
     batch_words(const batch_words&) = delete;
     batch_words& operator=(const batch_words&) = delete;
 
@@ -323,7 +319,7 @@ private:
     // Room for `bytes` of words, and behind them for the last one's zero bytes.
     void room_for(std::size_t size) { stash.grow((room = size) + short_word); }
 
-    io::console& io;
+    io::input_watch<batch_words> moves;
     std::array<std::string_view, batch> words;
     std::array<std::size_t, batch> at{};  // where a copied word lies in the stash
     std::size_t count = 0, kept = 0, bytes = 0;

@@ -13,9 +13,12 @@
 #include <string_view>
 #include <type_traits>
 
-#include "system.hpp"
+#include "detail/slack.hpp"
+#include "detail/system.hpp"
 
 namespace stock {
+
+namespace sys = io::detail::sys;
 
 // Memory has run out: the new-handler is called, as new does (the input layer's handler ends
 // the run with its message), and without one std::bad_alloc is thrown.
@@ -99,6 +102,7 @@ private:
 // is followed by 16 zero bytes, which the next name kept may overwrite; a word in the input
 // buffer is followed there by at least 16 bytes.
 constexpr std::size_t short_word = 16;
+static_assert(short_word <= io::slack);
 
 // Writes word w at `to`, followed by `short_word` zero bytes.  A short word goes in two
 // overlapping pieces of 8 or 4 bytes, or three single bytes, without a call to the C library

@@ -4,7 +4,7 @@
 // heavier side lighter.  Loads are summed in 64 bits, so no 32-bit input can overflow.  O(1).
 #include <algorithm>
 
-#include "io.hpp"
+#include "console.hpp"
 
 constexpr io::about usage{
     "writes which of four weights, moved to the other side, leaves the heavier side "

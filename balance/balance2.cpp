@@ -4,8 +4,7 @@
 // the input does, and a token of any length costs no memory.  The reading stops at the first byte
 // of the eighth token, so eight tokens sent through a pipe left open are answered at once.
 // O(1) memory; time linear in the bytes read.
-#include "io.hpp"
-#include "system.hpp"
+#include "console.hpp"
 
 constexpr io::about usage{
     "writes -1, whatever its input holds.",
@@ -15,17 +14,6 @@ constexpr io::about usage{
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, SOLVERS_PROGRAM, usage);
-    char chunk[4096];
-    int tokens = 0;
-    bool in_token = false;
-    while (tokens < 8) {
-        std::ptrdiff_t got = sys::read_input(chunk, sizeof chunk);
-        if (got <= 0) break;
-        for (std::ptrdiff_t i = 0; i < got && tokens < 8; ++i) {
-            bool blank = chunk[i] == ' ' || (chunk[i] >= '\t' && chunk[i] <= '\r');
-            tokens += !blank && !in_token;
-            in_token = !blank;
-        }
-    }
+    io.skim(8);
     io.put("-1");
 }

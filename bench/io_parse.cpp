@@ -1,6 +1,6 @@
 // The solvers' input layer alone: reads every token of the input as a 32-bit integer and
 // writes their sum, to set the layer's parsing speed against the plain reference.
-#include "io.hpp"
+#include "console.hpp"
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "io_parse", {});

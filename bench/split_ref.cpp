@@ -8,7 +8,7 @@
 #include <limits>
 #include <map>
 
-#include "io.hpp"
+#include "console.hpp"
 
 int main(int argc, char** argv) {
     io::console io(argc, argv, "split_ref", {});

@@ -1,7 +1,7 @@
 // birthday1: reads four integers x1 x2 x3 x4 and writes "Same birthday!" exactly when
 // x3 - x1 is 13, else "Not the same", with no line end.  x2 and x4 are read but never matter.
 // The difference is taken in 64 bits, so it is exact for every 32-bit input.  O(1).
-#include "io.hpp"
+#include "console.hpp"
 
 constexpr io::about usage{
     "reads four integers and writes \"Same birthday!\" when the third minus the first "

@@ -1,5 +1,5 @@
 // birthday2: writes "Not the same" and a line end, whatever the input; it reads nothing.
-#include "io.hpp"
+#include "console.hpp"
 
 constexpr io::about usage{
     "writes \"Not the same\" and a line end; reads nothing.",

@@ -1,5 +1,5 @@
 // birthday3: writes "Same birthday!" and a line end, whatever the input; it reads nothing.
-#include "io.hpp"
+#include "console.hpp"
 
 constexpr io::about usage{
     "writes \"Same birthday!\" and a line end; reads nothing.",

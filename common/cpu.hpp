@@ -9,6 +9,20 @@
 #define SOLVERS_BUILTINS 0
 #endif
 
+// Hints to GCC and clang that change no result, and nothing elsewhere: SOLVERS_NOINLINE keeps a
+// slow path out of the fast one that calls it, SOLVERS_ALWAYS_INLINE puts a small step into
+// every caller, template or not, and SOLVERS_TARGET_AVX2 compiles one function for AVX2 and
+// POPCNT, to be called only where cpu::has_avx2() holds.
+#if defined(__GNUC__) || defined(__clang__)
+#define SOLVERS_NOINLINE [[gnu::noinline]]
+#define SOLVERS_ALWAYS_INLINE [[gnu::always_inline]]
+#define SOLVERS_TARGET_AVX2 [[gnu::target("avx2,popcnt")]]
+#else
+#define SOLVERS_NOINLINE
+#define SOLVERS_ALWAYS_INLINE
+#define SOLVERS_TARGET_AVX2
+#endif
+
 // The compiler's unsigned __int128, which GCC and Clang have on 64-bit targets alone.
 #if SOLVERS_BUILTINS && defined(__SIZEOF_INT128__)
 #define SOLVERS_INT128 1
@@ -43,6 +57,16 @@ inline void prefetch(const void* p) {
     __builtin_prefetch(p);
 #else
     (void)p;
+#endif
+}
+
+// Whether this processor runs AVX2 and POPCNT instructions; false where SOLVERS_AVX2 is off.
+inline bool has_avx2() {
+#if SOLVERS_AVX2
+    __builtin_cpu_init();  // perhaps called from a static initialiser, before the detection has run
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+    return false;
 #endif
 }
 

@@ -14,7 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "io.hpp"
+#include "console.hpp"
+#include "cpu.hpp"
 
 namespace delegation {
 
@@ -55,7 +56,7 @@ void enter(leaders& l, std::size_t most, contestant c) {
 // "select, 6*10^6 random, 10^6 names".  The attribute keeps it inlined as a template too
 // (without it, select1 took 40 % more time there).
 template <auto comp>
-[[gnu::always_inline]] inline void offer(leaders& l, std::size_t most, contestant c, bool accepted) {
+SOLVERS_ALWAYS_INLINE inline void offer(leaders& l, std::size_t most, contestant c, bool accepted) {
     if (int{accepted} & (int{l.size < most} | int{comp(c, l.at[most - 1])})) enter<comp>(l, most, c);
 }
 

@@ -39,7 +39,7 @@
 #include <memory>
 #include <vector>
 
-#include "io.hpp"
+#include "console.hpp"
 #include "wide.hpp"
 
 namespace {

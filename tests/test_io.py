@@ -24,9 +24,9 @@ import harness
 def layer_chunk():
     """The bytes of the input layer's first read, as its header sets them, so that the boundary
     tests follow a change of it."""
-    text = open(os.path.join(harness.ROOT, "common", "scanner.hpp")).read()
+    text = open(os.path.join(harness.ROOT, "common", "detail", "scanner.hpp")).read()
     found = re.search(r"using scanner = basic_scanner<standard_input, std::size_t\{1\} << (\d+)>;", text)
-    assert found, "no chunk size in common/scanner.hpp"
+    assert found, "no chunk size in common/detail/scanner.hpp"
     return 1 << int(found[1])
 
 

@@ -1,7 +1,8 @@
 // The scanner on input that arrives in pieces of every size, through a buffer of 256 bytes, so
 // that tokens, line ends and blank runs cross every boundary of a read and of the buffer: the
-// tokens and their places are those of a plain reading of the whole input, and the bytes mapped
-// stay within a small multiple of the input, also for one word read in many pieces.
+// tokens and their places are those of a plain reading of the whole input, skimming stops at the
+// token it should, and the bytes mapped stay within a small multiple of the input, also for one
+// word read in many pieces.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "check.hpp"
-#include "output.hpp"
-#include "scanner.hpp"
+#include "detail/output.hpp"
+#include "detail/scanner.hpp"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct pieces {
     static void note_mapped(std::size_t bytes) { mapped_bytes += bytes; }
 };
 
-using small_scanner = io::basic_scanner<pieces, 256>;
+using small_scanner = io::detail::basic_scanner<pieces, 256>;
 
 struct token {
     std::string text;
@@ -69,7 +70,7 @@ std::vector<token> plain_reading(std::string_view text) {
 // path where it applies, else the slow one.
 std::vector<token> scanned(std::string_view text, std::size_t piece) {
     pieces::start(text, piece);
-    io::output out("scanner_test");
+    io::detail::output out("scanner_test");
     small_scanner in("scanner_test", out);
     std::vector<token> found;
     while (in.more()) {
@@ -118,6 +119,21 @@ int main() {
               "bytes mapped, pieces of " + std::to_string(piece) + " bytes");
     }
 
+    // Skimming k tokens stops at the first byte of the k-th, whatever cuts the tokens before it:
+    // the next token read is the k-th, whole and in its place.
+    for (std::size_t piece : {1u, 63u, 64u, 65u, 256u, 1000u})
+        for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{57}, expected.size(), expected.size() + 1}) {
+            pieces::start(mixed, piece);
+            io::detail::output out("scanner_test");
+            small_scanner in("scanner_test", out);
+            in.skim(k);
+            bool found = in.next_word();
+            auto [line, column] = in.place();
+            CHECK(found == (k <= expected.size()) &&
+                      (!found || token{std::string(in.last()), line, column} == expected[k - 1]),
+                  "skim(" + std::to_string(k) + "), " + describe(piece, k));
+        }
+
     // One word, and one integer, each read in at least 200 pieces: each read maps what it brings,
     // and a word is moved to the front of the buffer once.
     auto mapped_as_read = [](std::string_view text) {
@@ -134,10 +150,10 @@ int main() {
 
         const std::string number = long_run + "123 b";
         pieces::start(number, piece);
-        io::output out("scanner_test");
+        io::detail::output out("scanner_test");
         small_scanner in("scanner_test", out);
         std::int64_t v = 0;
-        CHECK(in.next_integer(v) == io::integer_read::value && v == 123, describe(piece, 0) + ": the integer");
+        CHECK(in.next_integer(v) == io::detail::integer_read::value && v == 123, describe(piece, 0) + ": the integer");
         CHECK(mapped_as_read(number), "bytes mapped for the integer, pieces of " + std::to_string(piece) + " bytes");
     }
 }

@@ -22,7 +22,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace sys {
+namespace io::detail::sys {
 
 // Reads up to `count` bytes of standard input into `to`: the number read, 0 at its end, or -1
 // with errno set when it cannot be read.  An interrupted read is tried again.
@@ -103,4 +103,4 @@ inline void release_large(void* p) {
     if (p) ::operator delete (p, std::align_val_t{large});
 }
 
-}  // namespace sys
+}  // namespace io::detail::sys

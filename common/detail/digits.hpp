@@ -1,8 +1,8 @@
 // Integer tokens read as decimal: an optional '+' or '-' and decimal digits, nothing else, of
 // any length (leading zeros included), as a signed 64-bit value when it fits.
 //
-// plain_integer() reads a token of up to 19 digits that lies in memory with at least 16
-// readable bytes before its end, all at once, with no branch on its length.  accumulator
+// plain_integer() reads a token of up to 19 digits that lies in memory with the slack readable
+// before its end (detail/slack.hpp), all at once, with no branch on its length.  accumulator
 // reads a token of any length piece by piece, in O(1) memory.  Both O(length) time.
 //
 // Byte order: digits are loaded 8 at a time with the first one lowest (swapped on a big-endian
@@ -12,13 +12,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "cpu.hpp"
+#include "detail/slack.hpp"
 
-namespace digits {
+namespace io::detail::digits {
+
+// The 16 bytes before a short token's end are read at once (see last_digits()).
+static_assert(slack >= 16);
 
 // The value of a plain integer token of up to 19 digits that fits in 64 bits; false for
 // anything else.  With quick == 2, a token of one or two digits takes a quicker test.
@@ -33,6 +38,7 @@ struct accumulator {
     bool malformed = false, too_big = false;
 
     void add(const char* p, const char* end) {
+        assert(p <= end);
         // Past this the next digit makes the value at least 10 * limit > 2^64 - 10, so above
         // every 64-bit signed value: it is too big, and what the product wraps to never matters.
         constexpr std::uint64_t limit = (~std::uint64_t{0} - 9) / 10;
@@ -122,6 +128,7 @@ inline std::uint64_t last_digits(const char* end, std::size_t count) {
 // on it.
 template <std::size_t quick>
 inline bool plain_integer(std::string_view t, std::int64_t& v) {
+    assert(!t.empty());
     const char* p = t.data();
     const char* end = p + t.size();
     // The commonest tokens of all, at 3x the speed this way: one digit, or with quick == 2 one
@@ -159,4 +166,4 @@ inline bool plain_integer(std::string_view t, std::int64_t& v) {
     return true;
 }
 
-}  // namespace digits
+}  // namespace io::detail::digits

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "system.hpp"
+#include "detail/system.hpp"
 
-namespace report {
+namespace io::detail::report {
 
 // One line for standard error, cut to its buffer; end() writes it and ends the run.
 class error_line {
@@ -84,4 +84,4 @@ inline void quote(std::string& m, std::string_view t, std::size_t columns = std:
     m += '"';
 }
 
-}  // namespace report
+}  // namespace io::detail::report

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string_view>
 
-#include "report.hpp"
-#include "system.hpp"
+#include "detail/report.hpp"
+#include "detail/system.hpp"
 
-namespace io {
+namespace io::detail {
 
 // An integer that put() writes in decimal: a char is written as one byte, a bool not at all.
 template <class T>
@@ -66,4 +66,4 @@ private:
     std::size_t filled = 0;          // buffer[0, filled) is waiting to be written
 };
 
-}  // namespace io
+}  // namespace io::detail
