@@ -114,7 +114,7 @@ int main() {
             for (const char* sign : {"", "-", "+"}) {
                 const std::string t = sign + body;
                 check_all(t);
-                for (std::size_t at = 0; at < t.size(); at += 1 + (t.size() > 12) * (rng() % 3))
+                for (std::size_t at = 0; at < t.size(); at += 1 + (t.size() > 12) * static_cast<std::size_t>(rng() % 3))
                     for (char stray : strays) {
                         std::string bad = t;
                         bad[at] = stray;
