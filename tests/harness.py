@@ -19,9 +19,9 @@ script of which every test skips is left out: it reports the skip itself), so th
 register each apart and ctest reports it as skipped.
 """
 import difflib
+import functools
 import importlib
 import os
-import re
 import sys
 import unittest
 
@@ -38,16 +38,13 @@ SHOWN = 3  # failures shown in full, of one table and of one run; the others are
 LISTED = 20  # failures of a run named one line each after those
 
 
-def layer_chunk():
-    """The bytes of the input layer's first read, as its header sets them, so that the tests of
-    the boundaries between reads follow a change of it."""
-    text = open(os.path.join(ROOT, "common", "detail", "scanner.hpp")).read()
-    found = re.search(r"using scanner = basic_scanner<standard_input, std::size_t\{1\} << (\d+)>;", text)
-    assert found, "no chunk size in common/detail/scanner.hpp"
-    return 1 << int(found[1])
-
-
-CHUNK = layer_chunk()
+@functools.cache
+def chunk():
+    """The bytes of the input layer's first read, as tests/layer_chunk.cpp, built beside the
+    solvers, reports it."""
+    out, err, status = run(os.path.join(BIN, "..", "tests", "layer_chunk" + ".exe" * WINDOWS))
+    assert (err, status) == (b"", 0), f"layer_chunk: status {status}, {err!r}"
+    return int(out)
 
 
 def case_label(stdin, most=60):

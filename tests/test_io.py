@@ -22,9 +22,6 @@ import harness
 import processes
 
 
-CHUNK = harness.CHUNK
-
-
 def example(prog):
     """The solver's example input."""
     return open(os.path.join(harness.ROOT, "examples", prog + ".in"), "rb").read()
@@ -47,21 +44,23 @@ class Layer(harness.SolverTest):
     def test_tokens_across_chunks(self):
         # Blanks and tokens across the chunk boundary, runs of blanks longer than a chunk, and
         # numbers longer than a chunk (leading zeros are valid at any length).
+        chunk = harness.chunk()
         for stdin, stdout in [
-            (" " * (CHUNK - 2) + "123 4", "367\n"),
-            (" " * (CHUNK - 1) + "3" + "\t" * CHUNK + "4", "7\n"),
-            (" " * CHUNK + "3\n" + "\t" * CHUNK + "4", "7\n"),
+            (" " * (chunk - 2) + "123 4", "367\n"),
+            (" " * (chunk - 1) + "3" + "\t" * chunk + "4", "7\n"),
+            (" " * chunk + "3\n" + "\t" * chunk + "4", "7\n"),
             ("0" * 3000000 + "3 4", "7\n"),
-            ("3 " + "0" * (CHUNK - 2) + "4", "7\n"),
-            ("-" + "0" * CHUNK + "1 -2", "7\n"),
+            ("3 " + "0" * (chunk - 2) + "4", "7\n"),
+            ("-" + "0" * chunk + "1 -2", "7\n"),
         ]:
             self.check_everywhere("gridcount", stdin, stdout)
 
     def test_messages_across_chunks(self):
         # The token starts 4 bytes before the chunk boundary: its place and its first 40 bytes
         # come from two buffers.  Line ends before it count, as do those of a huge blank run.
-        start = "\n" + " " * (CHUNK - 5)
-        column = CHUNK - 4
+        chunk = harness.chunk()
+        start = "\n" + " " * (chunk - 5)
+        column = chunk - 4
         nines = "9" * 40 + "..."
         for stdin, message in [
             (start + "9" * 100 + " 1", f'line 2, column {column}: expected integer x from -2147483648 to '
@@ -70,7 +69,7 @@ class Layer(harness.SolverTest):
             (start + "123456789x", f'line 2, column {column}: expected integer x, found "123456789x"'),
             ("\n" * 3000000 + "5 " + "9" * 3000000, 'line 3000001, column 3: expected integer y from '
                                                     f'-2147483648 to 2147483647, found "{nines}"'),
-            ("1\n" + " \n" * CHUNK, f"line {CHUNK + 1}: expected integer y, found end of input"),
+            ("1\n" + " \n" * chunk, f"line {chunk + 1}: expected integer y, found end of input"),
         ]:
             self.check_everywhere("gridcount", stdin, "", re.escape(message))
 
@@ -123,7 +122,8 @@ class Layer(harness.SolverTest):
         # Input that ends without a line end, one olympiad name short: the answers to the names
         # given are written first, then the message, also when the last name needs a read of
         # its own to end.
-        for names in ("IOI EGOI", "IOI " + "x" * 100, "IOI\n" + "JBOI" * (CHUNK // 4)):
+        chunk = harness.chunk()
+        for names in ("IOI EGOI", "IOI " + "x" * 100, "IOI\n" + "JBOI" * (chunk // 4)):
             given = names.split()
             stdin = f"0 {len(given) + 1} {names}"
             stdout = "".join(f"{n}\n\n" for n in given)

@@ -192,12 +192,13 @@ class Select(harness.SolverTest):
     def test_words_and_eligibilities_near_the_quick_paths_wherever_the_input_is_cut(self):
         # Words that share a length or bytes with "male", eligibilities of one or two digits in
         # every form; each line is placed so that a read of 1 MiB ends at every byte of it.
+        chunk = harness.chunk()
         lines = [("male", "9", "10"), ("mal", "+9", "09"), ("males", "-0", "00"), ("malE", "10", "+10"),
                  ("xmale", "-1", "9"), ("male\x7f", "11", "16"), ("m", "0", "15"), ("femalemale", "8", "99")]
         for word, a, b in lines:
             line = f"7 {word} {a} {b} 5\n"
             for cut in range(len(line)):
-                text = " " * (harness.CHUNK - 2 - cut) + "1\n" + line + ask("EGOI", "EJOI", "BalkOI", "JBOI")
+                text = " " * (chunk - 2 - cut) + "1\n" + line + ask("EGOI", "EJOI", "BalkOI", "JBOI")
                 for prog in PROGS:
                     with self.subTest(prog=prog, line=line, cut=cut):
                         self.assertEqual(self.answer(prog, text).decode(), models.select(prog, text))
