@@ -8,8 +8,10 @@
 
 namespace {
 
-template <class> struct chunk_of;
-template <class Source, std::size_t chunk> struct chunk_of<io::detail::basic_scanner<Source, chunk>> {
+template <class>
+struct chunk_of;
+template <class Source, std::size_t chunk>
+struct chunk_of<io::detail::basic_scanner<Source, chunk>> {
     static constexpr std::size_t value = chunk;
 };
 
