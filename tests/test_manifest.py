@@ -26,7 +26,8 @@ def builds_table():
     for family in harness.FAMILIES.values():
         for build in family.builds:
             rule = "the reference" if build == family.reference else family.differs[build]
-            rows.append(f"| `{family.name}` | `{build}` | {rule}" + " (reads no input)" * (build in family.no_input) + " |")
+            rule += " (reads no input)" * (build in family.no_input)
+            rows.append(f"| `{family.name}` | `{build}` | {rule} |")
     return "\n".join(rows) + "\n"
 
 
@@ -34,7 +35,8 @@ class Manifest(harness.SolverTest):
     def test_the_folders_hold_the_builds_and_nothing_else(self):
         for family in harness.FAMILIES.values():
             with self.subTest(family.name):
-                sources = sorted(os.path.basename(p)[:-4] for p in glob.glob(os.path.join(harness.ROOT, family.folder, "*.cpp")))
+                found = glob.glob(os.path.join(harness.ROOT, family.folder, "*.cpp"))
+                sources = sorted(os.path.basename(p).removesuffix(".cpp") for p in found)
                 self.assertEqual(sources, sorted(family.builds), f"the .cpp files of {family.folder}/")
 
     def test_each_header_names_the_build_and_compares_it_with_the_reference(self):
@@ -48,17 +50,24 @@ class Manifest(harness.SolverTest):
                     self.assertLessEqual(compared, set() if build == family.reference else {family.reference},
                                          "what the header says the build differs from")
 
-    def test_help_names_its_family_section_of_the_readme(self):
+    def test_help_tells_the_build_apart_and_names_its_readme_section(self):
+        # What a build answers, as its usage says it, is its own: a variant's is not the
+        # reference's.
         sections = re.findall(r"^### (.+)$", README, re.M)
         for family in harness.FAMILIES.values():
             title = ", ".join(family.builds)
             self.assertIn(title, sections, "a README section named by the family's builds")
+            said = {}
             for build in family.builds:
                 with self.subTest(build):
-                    usage = harness.run(build, b"", ["--help"])
-                    self.assertEqual(usage.status, 0)
-                    self.assertIn(f'Details: the README, section "{title}".', usage.stdout.decode())
-                    self.assertTrue(usage.stdout.decode().startswith(f"Usage: {build}"))
+                    out, err, status = harness.run(build, b"", ["--help"])
+                    usage = out.decode()
+                    self.assertEqual((status, err), (0, b""))
+                    self.assertTrue(usage.startswith(f"Usage: {build}"), "the usage line")
+                    self.assertIn(f'Details: the README, section "{title}".', usage)
+                    said[build] = usage.split(f"\n{build}: ", 1)[1].split("\nInput")[0].split("\nOptions")[0]
+            for build in family.differs:
+                self.assertNotEqual(said[build], said[family.reference], f"what {build} answers, by its --help")
 
     def test_the_readme_table_is_the_manifest(self):
         self.assertIn(builds_table(), README, "the README's table of builds, as builds.toml gives it")

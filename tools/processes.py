@@ -1,4 +1,4 @@
-"""Every process that the tests, the tools and the fuzzing start, started in one way.
+"""Every process that the tests, the tools, the benchmark and the fuzzing start, started in one way.
 
 A build is named by its name (found in $SOLVER_BIN, else the release build) or by a path; built
 for another system, it runs through that system's emulator, a command line in $SOLVER_EMULATOR
@@ -26,7 +26,7 @@ import time
 from collections import namedtuple
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BIN = os.environ.get("SOLVER_BIN", os.path.join(REPO, "build", "release", "bin"))
+BIN = os.environ.get("SOLVER_BIN") or os.path.join(REPO, "build", "release", "bin")
 EMULATOR = shlex.split(os.environ.get("SOLVER_EMULATOR", ""))
 WINDOWS = os.environ.get("SOLVER_SYSTEM") == "Windows"
 
@@ -74,7 +74,11 @@ def limited(limits):
     """A preexec_fn that sets each {resource: soft limit}, the hard limits kept; None for none."""
     if not limits:
         return None
-    return lambda: [resource.setrlimit(kind, (soft, resource.getrlimit(kind)[1])) for kind, soft in limits.items()]
+
+    def limit():
+        for kind, soft in limits.items():
+            resource.setrlimit(kind, (soft, resource.getrlimit(kind)[1]))
+    return limit
 
 
 Ran = namedtuple("Ran", "stdout stderr status")

@@ -1,8 +1,8 @@
-"""Running builds as processes, measured as a judge measures them and stopped at their limits,
-and showing what they wrote and where two answers first differ; a progress line for the long
-runs; messages of at most 80 columns that echo what they are given escaped and cut; an
-interrupted tool ends its runs and leaves no file behind (a run's input and outputs are files
-without a name)."""
+"""What the tools share besides running builds (tools/processes.py): finding the builds they are
+given, showing what a run wrote and where two answers first differ, a progress line for the
+long runs, messages of at most 80 columns that echo what they are given escaped and cut, and an
+end on Ctrl-C or SIGTERM that stops every run and leaves no file behind (a run's input and
+outputs are files without a name)."""
 import argparse
 import difflib
 import itertools
@@ -14,8 +14,6 @@ import sys
 import time
 
 import processes
-
-REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 WIDTH = 80  # every message of the tools fits this many columns
 
@@ -82,7 +80,7 @@ def programs(parser, args, builds):
     given, else $SOLVER_BIN (as the tests use it), else the release build. A usage error when
     one of them is no executable. The folder is passed on as $SOLVER_BIN, so that a solution of
     one's own can run a build."""
-    directory = args.bin or os.environ.get("SOLVER_BIN") or os.path.join(REPO, "build", "release", "bin")
+    directory = args.bin or processes.BIN
     os.environ["SOLVER_BIN"] = os.path.abspath(directory)
     found = {}
     for build in builds:
