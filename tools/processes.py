@@ -35,9 +35,14 @@ def data(text):
     return text if isinstance(text, bytes) else text.encode()
 
 
+def is_path(build):
+    """A build named by a path (it holds a slash) rather than by its name in the manifest."""
+    return os.sep in build or "/" in build
+
+
 def program(build):
     """The executable of a build named by its name, or the file of one named by a path."""
-    if os.sep in build or "/" in build:
+    if is_path(build):
         return build
     return os.path.join(BIN, build + (".exe" if WINDOWS else ""))
 

@@ -61,15 +61,10 @@ def add_options(parser):
     parser.add_argument("--bin", help="where the builds are (default: $SOLVER_BIN, else build/release/bin)")
 
 
-def is_path(build):
-    """A build named by a path (it holds a slash) rather than by its name in the manifest."""
-    return os.sep in build or "/" in build
-
-
 def shown_name(build):
     """How a message names a build: by its name, or by its path, escaped and cut at its start to
     32 columns (its end tells most)."""
-    if not is_path(build):
+    if not processes.is_path(build):
         return build
     path = visible(os.fsencode(build), False)
     return path if len(path) <= 32 else "…" + path[-31:]
@@ -84,9 +79,9 @@ def programs(parser, args, builds):
     os.environ["SOLVER_BIN"] = os.path.abspath(directory)
     found = {}
     for build in builds:
-        found[build] = build if is_path(build) else os.path.join(directory, build)
+        found[build] = build if processes.is_path(build) else os.path.join(directory, build)
         if not (os.path.isfile(found[build]) and os.access(found[build], os.X_OK)):
-            where = "" if is_path(build) else f" in {quoted(directory)} (make build, or give --bin)"
+            where = "" if processes.is_path(build) else f" in {quoted(directory)} (make build, or give --bin)"
             parser.error(f"no executable {quoted(build)}{where}")
     return found
 
