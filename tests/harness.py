@@ -222,7 +222,11 @@ def skipping(scripts):
     loader = unittest.TestLoader()
     for script in scripts:
         name = os.path.basename(script).removesuffix(".py")
-        module = importlib.import_module(name)
+        try:
+            module = importlib.import_module(name)
+        except Exception as e:  # its own test fails, and says why, when ctest runs it
+            print(f"{name} cannot be loaded ({type(e).__name__}: {e}); it is registered whole", file=sys.stderr)
+            continue
         tests = list(tests_of(loader.loadTestsFromModule(module)))
         skipped = [t for t in tests if getattr(type(t), "__unittest_skip__", False)
                    or getattr(getattr(t, t._testMethodName), "__unittest_skip__", False)]
