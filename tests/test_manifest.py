@@ -50,13 +50,16 @@ class Manifest(harness.SolverTest):
                     self.assertLessEqual(compared, set() if build == family.reference else {family.reference},
                                          "what the header says the build differs from")
 
-    def test_help_tells_the_build_apart_and_names_its_readme_section(self):
+    def test_help_and_readme_section_tell_the_build_apart(self):
         # What a build answers, as its usage says it, is its own: a variant's is not the
-        # reference's.
+        # reference's; its family's section of the README names it.
         sections = re.findall(r"^### (.+)$", README, re.M)
         for family in harness.FAMILIES.values():
             title = ", ".join(family.builds)
             self.assertIn(title, sections, "a README section named by the family's builds")
+            section = README.split(f"\n### {title}\n", 1)[1].split("\n## ", 1)[0].split("\n### ", 1)[0]
+            for build in family.differs:
+                self.assertIn(f"`{build}`", section, f"the README section {title} on {build}")
             said = {}
             for build in family.builds:
                 with self.subTest(build):
