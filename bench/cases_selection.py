@@ -8,20 +8,20 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from manifest import FAMILIES  # noqa: E402
 
-BUILDS = FAMILIES["select"].builds
+SOLVERS = FAMILIES["select"].builds
 
 CASES = [
     {
         "name": "select, 6*10^6 random, 10^6 names",
         "gen": ["gen_selection", "6000000", "1000000", "-1", "random", "1"],
-        "solvers": BUILDS,
+        "solvers": SOLVERS,
         "runs": 7,
         "target": 0.75,
     },
     {
         "name": "select, 6*10^6, 3 not male, EGOI",
         "gen": ["gen_selection", "6000000", "200000", "3", "EGOI", "2"],
-        "solvers": BUILDS,
+        "solvers": SOLVERS,
         "runs": 7,
         "target": 0.75,
     },

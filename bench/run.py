@@ -41,8 +41,6 @@ import tempfile
 
 MIN_RUNS = 7
 SOURCE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(SOURCE, "..", "tools"))
-import processes  # noqa: E402
 
 
 class Failed(Exception):
@@ -85,6 +83,19 @@ def ending(status):
     return f"ended with status {status}"
 
 
+def child(cmd, stdout):
+    """Runs cmd to its end in a process group of its own, which is killed whole (the measure
+    tool and the program it runs) when the run is cut short; returns (status, stderr bytes)."""
+    p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        _, err = p.communicate()
+        return p.returncode, err
+    finally:
+        if p.returncode is None:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+
+
 def input_file(case, tools, cache):
     os.makedirs(cache, exist_ok=True)
     path = os.path.join(cache, "".join(ch if ch.isalnum() else "_" for ch in case["name"]) + ".in")
@@ -93,7 +104,7 @@ def input_file(case, tools, cache):
     if not (os.path.exists(path) and os.path.exists(stamp) and open(stamp).read() == cmd):
         try:
             with open(path + ".tmp", "wb") as out:
-                status, err = processes.grouped(resolve(case["gen"], tools), out)
+                status, err = child(resolve(case["gen"], tools), out)
             if status != 0:
                 raise Failed(f"the generator {cmd} {ending(status)}: {err.decode(errors='replace').strip()}")
             os.replace(path + ".tmp", path)
@@ -108,7 +119,7 @@ def input_file(case, tools, cache):
 def timed(cmd, path, tools):
     """One run through the measure tool: (wall seconds, processor seconds, peak resident MiB, stdout)."""
     with tempfile.NamedTemporaryFile() as out:
-        status, err = processes.grouped([os.path.join(tools, "measure"), path, out.name] + cmd, subprocess.DEVNULL)
+        status, err = child([os.path.join(tools, "measure"), path, out.name] + cmd, subprocess.DEVNULL)
         # The last line is measure's own; any before it are the program's standard error.
         *said, last = err.decode(errors="replace").strip().split("\n")
         fields = last.split()

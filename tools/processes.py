@@ -1,4 +1,4 @@
-"""Every process that the tests, the tools, the benchmark and the fuzzing start, started in one way.
+"""Every process that the tests, the tools and the fuzzing start, started in one way.
 
 A build is named by its name (found in $SOLVER_BIN, else the release build) or by a path; built
 for another system, it runs through that system's emulator, a command line in $SOLVER_EMULATOR
@@ -8,7 +8,6 @@ for another system, it runs through that system's emulator, a command line in $S
   limits on its resources and an environment of its own; (stdout, stderr, status), stdout as
   the Linux build writes it.
 - streamed(): one run whose output is not kept but handed on in pieces (it may be gigabytes).
-- grouped(): one command run to its end in a process group of its own, which a stop kills whole.
 - runner: runs measured as a judge measures them (processor time, peak memory), at once, each
   stopped at its limits, and all of them stopped by a Ctrl-C or SIGTERM of the tool.
 """
@@ -125,28 +124,6 @@ def streamed(path, input_path, timeout, take, env=None):
             timer.cancel()
         err.seek(0)
         return ("timeout" if timed_out else status), err.read(4096)
-
-
-def grouped(cmd, stdout):
-    """Runs cmd to its end as the leader of a process group of its own, which is killed whole
-    (cmd and whatever it started) when the wait is cut short, as by a signal whose handler
-    raises; (status, stderr bytes). SIGINT and SIGTERM are held from before the fork until the
-    child is known, so that no stop can land between the two and leave a group that nothing
-    kills; the child starts with the signals as they were."""
-    held = {signal.SIGINT, signal.SIGTERM}
-    before = signal.pthread_sigmask(signal.SIG_BLOCK, held)
-    p = None
-    try:
-        p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.PIPE, process_group=0,
-                             preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_SETMASK, before))
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)  # a stop held till now is taken here
-        _, err = p.communicate()
-        return p.returncode, err
-    finally:
-        signal.pthread_sigmask(signal.SIG_SETMASK, before)
-        if p is not None and p.returncode is None:
-            kill(p.pid)
-            p.wait()
 
 
 # status is the exit status, or None after a signal, whose name signal then holds; cpu is the
