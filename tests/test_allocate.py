@@ -481,7 +481,7 @@ class Allocate(harness.SolverTest):
             for prog in BUILDS:
                 with self.subTest(prog=prog, text=text[:30]):
                     start = time.monotonic()
-                    self.assertEqual(harness.run(prog, text, limits=harness.address_space(512 << 20)),
+                    self.assertEqual(harness.run(prog, text, limit=harness.address_space(512 << 20)),
                                      (b"", f"{prog}: {message}\n".encode(), 1))
                     self.assertLess(time.monotonic() - start, 10)
 
@@ -501,7 +501,7 @@ class Allocate(harness.SolverTest):
         ]:
             for prog in BUILDS:
                 with self.subTest(prog=prog, text=text[:30]):
-                    out, err, rc = harness.run(prog, text, limits=harness.address_space(limit))
+                    out, err, rc = harness.run(prog, text, limit=harness.address_space(limit))
                     self.assertEqual((rc, err), (0, b""))
                     self.assertTrue(out == expected, "the output differs")  # too long to show
 
@@ -513,7 +513,7 @@ class Allocate(harness.SolverTest):
         text = f"{n} {m}\n" + " ".join(f"i{j}" for j in range(m)) + "\n" + ("0 " * m + "\n") * n + "1\n1 i0\n"
         for prog in BUILDS:
             with self.subTest(prog=prog):
-                out, err, rc = harness.run(prog, text, limits=harness.address_space(48 << 20))
+                out, err, rc = harness.run(prog, text, limit=harness.address_space(48 << 20))
                 self.assertEqual((rc, out), (1, b""), err)
                 self.assertRegex(err.decode(), f"^{prog}: line [0-9]+: not enough memory for the input\n$")
 

@@ -79,7 +79,7 @@ class Balance(harness.SolverTest):
     @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_balance2_takes_a_token_longer_than_memory(self):
         text = b"1 2 " + b"7" * (96 << 20) + b" 4"
-        self.assertEqual(harness.run("balance2", text, limits=harness.address_space(32 << 20)), (b"-1", b"", 0))
+        self.assertEqual(harness.run("balance2", text, limit=harness.address_space(32 << 20)), (b"-1", b"", 0))
 
 
 if __name__ == "__main__":

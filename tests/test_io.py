@@ -192,7 +192,7 @@ class Layer(harness.SolverTest):
                                           b'2147483647, found "' + b"9" * 40 + b'..."\n'),
         ]:
             with self.subTest(stdout=stdout):
-                out, got, rc = harness.run("gridcount", stdin, timeout=120, limits=harness.address_space(64 << 20))
+                out, got, rc = harness.run("gridcount", stdin, timeout=120, limit=harness.address_space(64 << 20))
                 self.assertEqual((out, got, rc), (stdout, err, 1 if err else 0))
 
     def test_failed_output_is_an_error(self):
@@ -226,7 +226,7 @@ class Layer(harness.SolverTest):
         for prog, stdin, limit in [(prog, example(prog), 0) for prog in harness.BUILDS] + [("allocate1", table, 1000)]:
             with self.subTest(prog=prog, limit=limit), tempfile.TemporaryFile() as out:
                 p = subprocess.run(harness.command(prog), input=harness.data(stdin), stdout=out, stderr=subprocess.PIPE,
-                                   timeout=60, preexec_fn=processes.limited({resource.RLIMIT_FSIZE: limit}))
+                                   timeout=60, preexec_fn=processes.limited(resource.RLIMIT_FSIZE, limit))
                 out.seek(0)
                 self.assertEqual((p.returncode, p.stderr.decode()),
                                  (1, f"{prog}: cannot write standard output: File too large\n"))
@@ -250,8 +250,8 @@ class Layer(harness.SolverTest):
         runs += [("allocate1", [], "1 3 a b c 1 2 x"), ("gridcount", [], "3 99999999999"), ("split", [], "3 2 5")]
         for prog, args, stdin in runs:
             with self.subTest(prog=prog, args=args, stdin=harness.data(stdin)[:40]):
-                found = [harness.run(prog, stdin, args, env={}, limits=limits)
-                         for limits in (None, {resource.RLIMIT_STACK: 32 << 10})]
+                found = [harness.run(prog, stdin, args, env={}, limit=limit)
+                         for limit in (None, processes.limited(resource.RLIMIT_STACK, 32 << 10))]
                 self.assertEqual(found[1:], found[:1])
 
     def test_failed_input_is_an_error(self):

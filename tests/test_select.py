@@ -240,7 +240,7 @@ class Select(harness.SolverTest):
         }
         for prog in PROGS:
             with self.subTest(prog=prog):
-                out, err, status = harness.run(prog, text, limits=harness.address_space(32 << 20))
+                out, err, status = harness.run(prog, text, limit=harness.address_space(32 << 20))
                 self.assertEqual((status, err, out), (0, b"", expected[prog].encode()))
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
@@ -249,7 +249,7 @@ class Select(harness.SolverTest):
         text = b"1\n1 " + b"w" * (48 << 20) + b" 0 0 5\n1 IOI\n"
         for prog in PROGS:
             with self.subTest(prog=prog):
-                out, err, status = harness.run(prog, text, limits=harness.address_space(32 << 20))
+                out, err, status = harness.run(prog, text, limit=harness.address_space(32 << 20))
                 self.assertEqual((status, out), (1, b""))
                 self.assertEqual(err, f"{prog}: line 2: not enough memory for the input\n".encode())
 

@@ -165,7 +165,7 @@ class Split(harness.SolverTest):
         total = sum(lengths)
         for k, expected in ((1, max(lengths)), (total, 1), (total + 1, 0)):
             with self.subTest(k=k):
-                out, err, status = harness.run("split", case(lengths, k), limits=harness.address_space(40 << 20))
+                out, err, status = harness.run("split", case(lengths, k), limit=harness.address_space(40 << 20))
                 self.assertEqual((status, err, out), (0, b"", f"{expected}\n".encode()))
 
 if __name__ == "__main__":

@@ -70,27 +70,23 @@ def from_platform(written):
 
 
 def address_space(limit):
-    """Limits for run(): at most limit bytes of address space."""
-    return {resource.RLIMIT_AS: limit}
+    """A limit for run() (a preexec_fn of subprocess): the run may reserve at most limit bytes
+    of address space."""
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
-def limited(limits):
-    """A preexec_fn that sets each {resource: soft limit}, the hard limits kept; None for none."""
-    if not limits:
-        return None
-
-    def limit():
-        for kind, soft in limits.items():
-            resource.setrlimit(kind, (soft, resource.getrlimit(kind)[1]))
-    return limit
+def limited(kind, soft):
+    """A limit for run() (a preexec_fn of subprocess): the run may use at most soft of the
+    resource kind, its hard limit kept."""
+    return lambda: resource.setrlimit(kind, (soft, resource.getrlimit(kind)[1]))
 
 
 Ran = namedtuple("Ran", "stdout stderr status")
 
 
-def run(build, stdin=b"", args=(), timeout=60, limits=None, env=None, from_file=False):
-    """One run of a build on stdin (bytes or text) with these arguments, within limits
-    ({resource: soft limit}) and env (None: this process's); from_file gives the input as a
+def run(build, stdin=b"", args=(), timeout=60, limit=None, env=None, from_file=False):
+    """One run of a build on stdin (bytes or text) with these arguments, within a limit
+    (address_space(), limited()) and env (None: this process's); from_file gives the input as a
     regular file, so that every read but the last fills the reader's whole buffer. Ran(stdout,
     stderr, status), both outputs as the Linux build writes them."""
     with contextlib.ExitStack() as files:
@@ -102,7 +98,7 @@ def run(build, stdin=b"", args=(), timeout=60, limits=None, env=None, from_file=
         else:
             feed = {"input": data(stdin)}
         p = subprocess.run(command(build, *args), capture_output=True, timeout=timeout, env=env,
-                           preexec_fn=limited(limits), **feed)
+                           preexec_fn=limit, **feed)
     return Ran(from_platform(p.stdout), from_platform(p.stderr), p.returncode)
 
 
