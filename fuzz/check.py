@@ -14,13 +14,12 @@ import argparse
 import concurrent.futures
 import glob
 import os
-import subprocess
 import sys
-import tempfile
-import threading
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import processes  # noqa: E402
 # The fuzzers' limit is 1 s under the sanitizers; a correct answer can take longer than that
 # (a short header may ask for gigabytes of output), so a kept hang counts only when the release
 # build does not finish it within this many seconds either.
@@ -34,23 +33,16 @@ def shown(path):
 
 def run(program, path, env=None):
     """(status, stdout's length and CRC, its first 100 bytes, stderr) of one run on the file.
+    Standard output is streamed through a checksum, not kept: it may be gigabytes."""
+    seen = {"size": 0, "crc": 0, "head": b""}
 
-    Standard output is streamed through a checksum, not kept: it may be gigabytes.
-    """
-    with open(path, "rb") as stdin, tempfile.TemporaryFile() as err:
-        p = subprocess.Popen([program], stdin=stdin, stdout=subprocess.PIPE, stderr=err, env=env)
-        timer = threading.Timer(TIMEOUT, p.kill)
-        timer.start()
-        size, crc, head = 0, 0, b""
-        while chunk := p.stdout.read(1 << 20):
-            size, crc = size + len(chunk), zlib.crc32(chunk, crc)
-            head = head or chunk[:100]
-        p.stdout.close()
-        status = p.wait()
-        timed_out = not timer.is_alive()
-        timer.cancel()
-        err.seek(0)
-        return ("timeout" if timed_out else status), (size, crc), head, err.read(4096)
+    def take(piece):
+        seen["size"] += len(piece)
+        seen["crc"] = zlib.crc32(piece, seen["crc"])
+        seen["head"] = seen["head"] or piece[:100]
+
+    status, err = processes.streamed(program, path, TIMEOUT, take, env)
+    return status, (seen["size"], seen["crc"]), seen["head"], err
 
 
 def fault(solver, result):

@@ -3,9 +3,9 @@
 1. Builds the solvers with the AFL++ compiler and both sanitizers in build/fuzz (plain cmake
    call; the release build is left alone).
 2. Writes one seed folder per family (allocate, select, split, balance, birthday, gridcount):
-   the example inputs of its builds and every input in the case tables of its test modules
-   (module-level lists of tuples whose first item is the input, or dicts of such lists), plus
-   a dictionary of the tokens found there and of integer edge values.
+   its stored tests (examples, separating cases, test folders of builds.toml) and inputs of
+   its generator (tools/tasks.py) of every shape, plus a dictionary of the tokens found there
+   and of integer edge values.
 3. Runs one afl-fuzz per solver, input on stdin, for --seconds each, --jobs at a time, with
    shortread.c preloaded so that most reads of stdin return a few bytes only.
 
@@ -16,9 +16,8 @@ build fails or a fuzzer cannot start.
 """
 import argparse
 import collections
-import glob
-import importlib
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -29,7 +28,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "build", "fuzz")
 SHIM = os.path.join(WORK, "shortread.so")  # cuts reads of standard input short (shortread.c)
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from manifest import READERS as SOLVERS, family_of  # noqa: E402  (every solver that reads input)
+from manifest import FAMILIES, READERS, family_of, stored_tests  # noqa: E402
+from tasks import TASKS  # noqa: E402
 
 SANITIZE = "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # Seeds beyond this size only slow the fuzzer down; the mutations find the large inputs.
@@ -43,36 +43,19 @@ def family(solver):
     return family_of(solver).name
 
 
-def table_inputs(module):
-    """Inputs of the module's case tables (lists of them, or dicts of such lists), as bytes."""
-    for name, value in vars(module).items():
-        if name.startswith("_"):
-            continue
-        for table in value.values() if isinstance(value, dict) else [value]:
-            if not isinstance(table, (list, tuple)):
-                continue
-            for case in table:
-                if isinstance(case, (list, tuple)) and len(case) >= 2 and isinstance(case[0], (str, bytes)):
-                    yield case[0] if isinstance(case[0], bytes) else case[0].encode()
-
-
 def seeds(fam):
-    """The family's seeds, deduplicated, in a stable order."""
+    """The family's seeds, deduplicated, in a stable order: its stored tests (the examples, the
+    separating cases, the test folders that builds.toml names), then inputs of its generator,
+    of each of its shapes and small sizes."""
     found = []
-    for solver in SOLVERS:
-        path = os.path.join(ROOT, "examples", solver + ".in")
-        if family(solver) == fam and os.path.exists(path):
-            with open(path, "rb") as f:
-                found.append(f.read())
-    tests = os.path.join(ROOT, "tests")
-    if tests not in sys.path:
-        sys.path.insert(0, tests)
-    for path in sorted(glob.glob(os.path.join(tests, f"test_{fam}*.py"))):
-        name = os.path.basename(path)[:-3]
-        try:
-            found += table_inputs(importlib.import_module(name))
-        except Exception as e:  # a broken test module costs its seeds, not the run
-            print(f"note: {name} cannot be imported ({e}); its cases are not used as seeds")
+    for path in stored_tests(FAMILIES[fam]):
+        with open(path, "rb") as f:
+            found.append(f.read())
+    task, rng = TASKS[fam], random.Random(fam)
+    for shape in task.options["shape"][0] if "shape" in task.options else [None]:
+        for size in (1, 2, 3, 5, 8, 13):
+            inst = task.generate(rng, size, **({"shape": shape} if shape else {}))
+            found.append(task.text(inst).encode())
     return [s for s in dict.fromkeys(found) if 0 < len(s) <= MAX_SEED]
 
 
@@ -180,15 +163,15 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count(), help="fuzzers at a time (default: all cores)")
     ap.add_argument("--timeout", type=int, default=1000, help="milliseconds before a run is a hang (1000)")
     ap.add_argument("--memory", type=int, default=1024, help="MiB in one allocation before a run is a crash (1024)")
-    ap.add_argument("solvers", nargs="*", help=f"solvers to fuzz (default: all of {' '.join(SOLVERS)})")
+    ap.add_argument("solvers", nargs="*", help=f"solvers to fuzz (default: all of {' '.join(READERS)})")
     args = ap.parse_args()
     for s in args.solvers:
-        if s not in SOLVERS:
-            sys.exit(f"fuzz: {s} is not a solver that reads input; those are {' '.join(SOLVERS)}")
+        if s not in READERS:
+            sys.exit(f"fuzz: {s} is not a solver that reads input; those are {' '.join(READERS)}")
     if not (shutil.which("afl-fuzz") and (shutil.which("afl-clang-fast++") or shutil.which("afl-c++"))):
         sys.exit("fuzz: AFL++ is not installed; it comes from the system's packages:\n"
                  "    apt-get update && apt-get install -y afl++")
-    solvers = args.solvers or SOLVERS
+    solvers = args.solvers or READERS
     build(solvers, args.jobs)
     for fam in dict.fromkeys(map(family, solvers)):
         print(f"seeds for {fam}: {write_seeds(fam)}")

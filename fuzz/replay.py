@@ -10,6 +10,7 @@ import subprocess
 import sys
 
 import fuzz
+import processes
 
 
 def main():
@@ -26,9 +27,9 @@ def main():
         "print_stacktrace=0", "print_stacktrace=1")
     env["LD_PRELOAD"] = fuzz.SHIM
     with open(path, "rb") as f:
-        p = subprocess.run([program], stdin=f, capture_output=True, env=env)
-    sys.stdout.write(f"stdout: {p.stdout[:2000]!r}\nstatus: {p.returncode}\nstderr:\n")
-    sys.stdout.write(p.stderr.decode("utf-8", "replace"))
+        out, err, status = processes.run(program, f.read(), timeout=None, env=env, from_file=True)
+    sys.stdout.write(f"stdout: {out[:2000]!r}\nstatus: {status}\nstderr:\n")
+    sys.stdout.write(err.decode("utf-8", "replace"))
     return 0
 
 

@@ -3,7 +3,8 @@
 // answers each name with its block: the name, the ids of the delegation its rule chooses,
 // in the order chosen, one per line, and an empty line.  Each rule of the table below takes
 // the first few of the ranking among those it accepts; any other name gets an empty delegation.
-// Differs from select2 in the print order and in "BaltOI", which takes six.
+// Differs from select1 in the ranking, lowest score first, and in the print order: each
+// delegation in the order chosen.
 //
 // Method: each rule keeps its first few while the contestants are read, in O(1) time each and
 // O(1) memory (delegation.hpp); the blocks are made once.

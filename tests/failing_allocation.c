@@ -1,4 +1,4 @@
-// Preloaded into a solver by tests/test_allocation.py, to fail its allocations on purpose.
+// Preloaded into a solver by tests/test_memory_failure.py, to fail its allocations on purpose.
 // FAIL_ALLOCATION=k fails the k-th allocation of the run (malloc, calloc, realloc, memalign,
 // aligned_alloc and posix_memalign, the calls that every allocation of the C and C++ runtimes
 // ends in), and FAIL_ALLOCATION=k+ that one and every later one, as when memory has run out.

@@ -13,68 +13,38 @@ line each, so that a wrong binary reads as a page and not as thousands of lines.
 
 Run a script alone as `python3 tests/test_x.py [Class.method ...] [--without Class.method ...]`.
 It exits with status 77 (skipped, for ctest) when every test it ran skipped itself.
+`python3 tests/harness.py --skipping tests/test_*.py`, with the environment that ctest gives the
+tests, names the tests that will skip themselves there, one "SCRIPT Class.method" a line (a
+script of which every test skips is left out: it reports the skip itself), so that CMake can
+register each apart and ctest reports it as skipped.
 """
 import difflib
+import functools
+import importlib
 import os
-import resource
-import shlex
-import subprocess
 import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-sys.path.insert(0, os.path.join(ROOT, "tools"))  # for the test scripts too: tasks, shrinking, manifest
-from manifest import FAMILIES, BUILDS as SOLVERS  # noqa: E402  (every solver, by family)
+sys.path.insert(0, os.path.join(ROOT, "tools"))  # for the test scripts too: processes, tasks, manifest
+from manifest import FAMILIES, BUILDS  # noqa: E402
+from processes import BIN, EMULATOR, WINDOWS, address_space, command, data, from_platform, run, to_platform  # noqa: E402,F401
 
-BIN = os.environ.get("SOLVER_BIN", os.path.join(ROOT, "build", "release", "bin"))
 # Set when the solvers are built with the sanitizers.
 SANITIZED = os.environ.get("SOLVER_SANITIZED") == "1"
-# Solvers built for another system run through its emulator (wine, qemu), a command line in
-# $SOLVER_EMULATOR; $SOLVER_SYSTEM names that system (ctest sets both).
-EMULATOR = shlex.split(os.environ.get("SOLVER_EMULATOR", ""))
-WINDOWS = os.environ.get("SOLVER_SYSTEM") == "Windows"
 SKIPPED = 77
 __unittest = True  # keeps the harness's own frames out of the tracebacks of failures
 SHOWN = 3  # failures shown in full, of one table and of one run; the others are named
 LISTED = 20  # failures of a run named one line each after those
 
 
-def data(text):
-    return text if isinstance(text, bytes) else text.encode()
-
-
-def command(prog, *args):
-    """The command line that runs one solver with these arguments."""
-    return [*EMULATOR, os.path.join(BIN, prog + (".exe" if WINDOWS else "")), *args]
-
-
-def to_platform(text):
-    """The bytes that a solver writes on stdout or stderr where the Linux build writes `text`.
-    Both are text streams: on Windows each line feed reaches the reader as CR LF."""
-    return data(text).replace(b"\n", b"\r\n") if WINDOWS else data(text)
-
-
-def from_platform(written):
-    """What the Linux build writes where a solver wrote `written`; a failure when its line ends
-    are not exactly the platform's (no solver writes a CR of its own)."""
-    if not WINDOWS:
-        return written
-    lines = written.split(b"\r\n")
-    if any(b"\r" in line or b"\n" in line for line in lines):
-        raise AssertionError(f"line ends other than CR LF in {' '.join(visible(written, 200))}")
-    return b"\n".join(lines)
-
-
-def run(prog, stdin=b"", timeout=60, **options):
-    """Runs one solver on the given input, with options for subprocess.run (env, preexec_fn);
-    returns (stdout, stderr, status)."""
-    p = subprocess.run(command(prog), input=data(stdin), capture_output=True, timeout=timeout, **options)
-    return from_platform(p.stdout), from_platform(p.stderr), p.returncode
-
-
-def address_space(limit):
-    """A preexec_fn for subprocess: the run may reserve at most limit bytes of address space."""
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+@functools.cache
+def chunk():
+    """The bytes of the input layer's first read, as tests/layer_chunk.cpp, built beside the
+    solvers, reports it."""
+    out, err, status = run(os.path.join(BIN, "..", "tests", "layer_chunk" + ".exe" * WINDOWS))
+    assert (err, status) == (b"", 0), f"layer_chunk: status {status}, {err!r}"
+    return int(out)
 
 
 def case_label(stdin, most=60):
@@ -128,7 +98,7 @@ class SolverTest(unittest.TestCase):
     def check_run(self, prog, stdin, status, stdout, stderr, timeout=60):
         """One run that must give exactly this status, stdout (None: any) and stderr; a failure
         lists every difference at once.  Returns the stdout."""
-        found = run(prog, stdin, timeout)
+        found = run(prog, stdin, timeout=timeout)
         report = mismatch(status, stdout, stderr, found)
         if report:
             self.fail(f"{prog} on input {' '.join(visible(stdin, 200))}\n{report}")
@@ -225,9 +195,9 @@ class CappedResult(unittest.TextTestResult):
 
 
 def main():
-    missing = [s for s in SOLVERS if not os.access(command(s)[-1], os.X_OK)]
+    missing = [s for s in BUILDS if not os.access(command(s)[-1], os.X_OK)]
     if missing:
-        which = "no solvers" if len(missing) == len(SOLVERS) else ", ".join(missing) + " not"
+        which = "no solvers" if len(missing) == len(BUILDS) else ", ".join(missing) + " not"
         sys.exit(f"build first: make build ({which} found in {BIN})")
     names, without = [], []
     args = iter(sys.argv[1:])
@@ -244,3 +214,28 @@ def main():
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0)
+
+
+def skipping(scripts):
+    """(script name, Class.method) of each test of the scripts that skips itself in this
+    environment, for the scripts of which some tests run."""
+    loader = unittest.TestLoader()
+    for script in scripts:
+        name = os.path.basename(script).removesuffix(".py")
+        try:
+            module = importlib.import_module(name)
+        except Exception as e:  # its own test fails, and says why, when ctest runs it
+            print(f"{name} cannot be loaded ({type(e).__name__}: {e}); it is registered whole", file=sys.stderr)
+            continue
+        tests = list(tests_of(loader.loadTestsFromModule(module)))
+        skipped = [t for t in tests if getattr(type(t), "__unittest_skip__", False)
+                   or getattr(getattr(t, t._testMethodName), "__unittest_skip__", False)]
+        if len(skipped) < len(tests):
+            yield from ((name, t.id().removeprefix(name + ".")) for t in skipped)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] != ["--skipping"]:
+        sys.exit("usage: harness.py --skipping SCRIPT...")
+    for script, test in skipping(sys.argv[2:]):
+        print(script, test)

@@ -1,10 +1,10 @@
 import os
 import random
-import subprocess
 import time
 import unittest
 
 import harness
+import models
 
 BUILDS = harness.FAMILIES["allocate"].builds
 
@@ -215,18 +215,17 @@ def run_keyed(prog, text, key):
     return harness.run(prog, text, env=env)
 
 
-def run_limited(prog, text, limit):
-    """(status, stdout, stderr) of a run within `limit` bytes of address space."""
-    p = subprocess.run(harness.command(prog), input=text.encode(), capture_output=True, timeout=60,
-                       preexec_fn=harness.address_space(limit))
-    return p.returncode, p.stdout, p.stderr
-
-
 class Allocate(harness.SolverTest):
     def test_cases(self):
         for prog, cases in [("allocate1", CASES), ("allocate2", ALLOCATE2), ("allocate3", ALLOCATE3),
                             ("allocate4", ALLOCATE4)]:
             self.check_cases(prog, cases)
+
+    def test_tables_against_the_serving_steps(self):
+        for prog in BUILDS:
+            for text, _ in CASES + ALLOCATE2 + ALLOCATE3 + ALLOCATE4:
+                with self.subTest(prog=prog, stdin=text):
+                    self.assertEqual(self.answer(prog, text), models.allocate(prog, text))
 
     def test_messages(self):
         for prog in BUILDS:
@@ -482,7 +481,8 @@ class Allocate(harness.SolverTest):
             for prog in BUILDS:
                 with self.subTest(prog=prog, text=text[:30]):
                     start = time.monotonic()
-                    self.assertEqual(run_limited(prog, text, 512 << 20), (1, b"", f"{prog}: {message}\n".encode()))
+                    self.assertEqual(harness.run(prog, text, limit=harness.address_space(512 << 20)),
+                                     (b"", f"{prog}: {message}\n".encode(), 1))
                     self.assertLess(time.monotonic() - start, 10)
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
@@ -501,7 +501,7 @@ class Allocate(harness.SolverTest):
         ]:
             for prog in BUILDS:
                 with self.subTest(prog=prog, text=text[:30]):
-                    rc, out, err = run_limited(prog, text, limit)
+                    out, err, rc = harness.run(prog, text, limit=harness.address_space(limit))
                     self.assertEqual((rc, err), (0, b""))
                     self.assertTrue(out == expected, "the output differs")  # too long to show
 
@@ -513,7 +513,7 @@ class Allocate(harness.SolverTest):
         text = f"{n} {m}\n" + " ".join(f"i{j}" for j in range(m)) + "\n" + ("0 " * m + "\n") * n + "1\n1 i0\n"
         for prog in BUILDS:
             with self.subTest(prog=prog):
-                rc, out, err = run_limited(prog, text, 48 << 20)
+                out, err, rc = harness.run(prog, text, limit=harness.address_space(48 << 20))
                 self.assertEqual((rc, out), (1, b""), err)
                 self.assertRegex(err.decode(), f"^{prog}: line [0-9]+: not enough memory for the input\n$")
 

@@ -125,7 +125,7 @@ if not harness.WINDOWS:
 
 class Arguments(harness.SolverTest):
     def test_every_argument_is_checked_before_any_input(self):
-        for prog in harness.SOLVERS:
+        for prog in harness.BUILDS:
             for args, status, stdout, stderr in cases(prog):
                 with self.subTest(f"{prog} {args}"):
                     report = harness.mismatch(status, stdout, stderr, run_with_open_input(prog, args))
@@ -137,7 +137,7 @@ class Arguments(harness.SolverTest):
     def test_an_argument_is_shown_as_a_token_is(self):
         # Escaped, so that it can neither break the line nor reach a terminal as a control, and
         # cut to fit 80 columns.
-        for prog in harness.SOLVERS:
+        for prog in harness.BUILDS:
             room = 81 - len(usage_error(prog, ""))  # the columns left for the argument
             for arg, shown in [
                 ("a\nb", "a\\x0ab"),
@@ -156,14 +156,14 @@ class Arguments(harness.SolverTest):
 
     def test_help_fits_80_columns(self):
         # All but the README's place, which the installation prefix decides.
-        for prog in harness.SOLVERS:
+        for prog in harness.BUILDS:
             out, _, _ = run_with_open_input(prog, ["--help"])
             wide = [line for line in out.decode().splitlines() if len(line) > 80 and README not in line]
             self.assertEqual(wide, [], prog)
 
     def test_an_answer_that_cannot_be_written_is_an_error(self):
         # Into a full disk and into a closed standard output, as a normal run's answer.
-        for prog in harness.SOLVERS:
+        for prog in harness.BUILDS:
             for args in (["--help"], ["--version"]):
                 for into, reason in OUTPUTS_THAT_FAIL:
                     with self.subTest(f"{prog} {args} {into}"):

@@ -78,11 +78,8 @@ class Balance(harness.SolverTest):
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
     @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
     def test_balance2_takes_a_token_longer_than_memory(self):
-        limited = harness.address_space(32 << 20)
         text = b"1 2 " + b"7" * (96 << 20) + b" 4"
-        p = subprocess.run(harness.command("balance2"), input=text, capture_output=True, timeout=60,
-                           preexec_fn=limited)
-        self.assertEqual((p.returncode, p.stdout, p.stderr), (0, b"-1", b""))
+        self.assertEqual(harness.run("balance2", text, limit=harness.address_space(32 << 20)), (b"-1", b"", 0))
 
 
 if __name__ == "__main__":

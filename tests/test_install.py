@@ -50,7 +50,7 @@ class Install(harness.SolverTest):
 
     def test_a_staged_uninstall_empties_the_stage_and_leaves_the_real_prefix(self):
         self.assertEqual(files_under(self.staged),
-                         sorted([os.path.join("libexec", "solvers", s) for s in harness.SOLVERS]
+                         sorted([os.path.join("libexec", "solvers", s) for s in harness.BUILDS]
                                 + [os.path.join("share", "doc", "solvers", "README.md")]))
         os.remove(os.path.join(self.staged, "libexec", "solvers", "balance1"))  # already gone: passed over
         self.uninstall(self.stage, 0)
@@ -69,7 +69,7 @@ class Install(harness.SolverTest):
         for destdir, message in cases:
             with self.subTest(destdir=destdir):
                 self.assertIn(message, self.uninstall(destdir, 1))
-                self.assertEqual(len(files_under(self.staged)), len(harness.SOLVERS) + 1)
+                self.assertEqual(len(files_under(self.staged)), len(harness.BUILDS) + 1)
                 self.assert_real_prefix_untouched()
 
 

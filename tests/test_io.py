@@ -19,40 +19,12 @@ import tempfile
 import unittest
 
 import harness
-
-
-def layer_chunk():
-    """The bytes of the input layer's first read, as its header sets them, so that the boundary
-    tests follow a change of it."""
-    text = open(os.path.join(harness.ROOT, "common", "detail", "scanner.hpp")).read()
-    found = re.search(r"using scanner = basic_scanner<standard_input, std::size_t\{1\} << (\d+)>;", text)
-    assert found, "no chunk size in common/detail/scanner.hpp"
-    return 1 << int(found[1])
-
-
-CHUNK = layer_chunk()
-
-
-def run(prog, stdin, from_file=False, preexec_fn=None):
-    """(stdout, stderr, status) of one run; from_file gives the input as a regular file, so that
-    every read but the last fills the reader's whole chunk."""
-    if not from_file:
-        return harness.run(prog, stdin, 120, preexec_fn=preexec_fn)
-    with tempfile.TemporaryFile() as f:
-        f.write(harness.data(stdin))
-        f.seek(0)
-        p = subprocess.run(harness.command(prog), stdin=f, capture_output=True, timeout=120, preexec_fn=preexec_fn)
-    return harness.from_platform(p.stdout), harness.from_platform(p.stderr), p.returncode
+import processes
 
 
 def example(prog):
     """The solver's example input."""
     return open(os.path.join(harness.ROOT, "examples", prog + ".in"), "rb").read()
-
-
-def limit_of(resource_kind, limit):
-    """A preexec_fn for subprocess: the run may use at most `limit` of the resource."""
-    return lambda: resource.setrlimit(resource_kind, (limit, resource.getrlimit(resource_kind)[1]))
 
 
 class Layer(harness.SolverTest):
@@ -61,7 +33,7 @@ class Layer(harness.SolverTest):
         through a pipe and from a file."""
         for from_file in (False, True):
             with self.subTest(prog=prog, from_file=from_file, stdin=harness.data(stdin)[:80]):
-                out, err, rc = run(prog, stdin, from_file)
+                out, err, rc = harness.run(prog, stdin, timeout=120, from_file=from_file)
                 self.assertEqual(out, harness.data(stdout))
                 if message is None:
                     self.assertEqual((err, rc), (b"", 0))
@@ -72,21 +44,23 @@ class Layer(harness.SolverTest):
     def test_tokens_across_chunks(self):
         # Blanks and tokens across the chunk boundary, runs of blanks longer than a chunk, and
         # numbers longer than a chunk (leading zeros are valid at any length).
+        chunk = harness.chunk()
         for stdin, stdout in [
-            (" " * (CHUNK - 2) + "123 4", "367\n"),
-            (" " * (CHUNK - 1) + "3" + "\t" * CHUNK + "4", "7\n"),
-            (" " * CHUNK + "3\n" + "\t" * CHUNK + "4", "7\n"),
+            (" " * (chunk - 2) + "123 4", "367\n"),
+            (" " * (chunk - 1) + "3" + "\t" * chunk + "4", "7\n"),
+            (" " * chunk + "3\n" + "\t" * chunk + "4", "7\n"),
             ("0" * 3000000 + "3 4", "7\n"),
-            ("3 " + "0" * (CHUNK - 2) + "4", "7\n"),
-            ("-" + "0" * CHUNK + "1 -2", "7\n"),
+            ("3 " + "0" * (chunk - 2) + "4", "7\n"),
+            ("-" + "0" * chunk + "1 -2", "7\n"),
         ]:
             self.check_everywhere("gridcount", stdin, stdout)
 
     def test_messages_across_chunks(self):
         # The token starts 4 bytes before the chunk boundary: its place and its first 40 bytes
         # come from two buffers.  Line ends before it count, as do those of a huge blank run.
-        start = "\n" + " " * (CHUNK - 5)
-        column = CHUNK - 4
+        chunk = harness.chunk()
+        start = "\n" + " " * (chunk - 5)
+        column = chunk - 4
         nines = "9" * 40 + "..."
         for stdin, message in [
             (start + "9" * 100 + " 1", f'line 2, column {column}: expected integer x from -2147483648 to '
@@ -95,7 +69,7 @@ class Layer(harness.SolverTest):
             (start + "123456789x", f'line 2, column {column}: expected integer x, found "123456789x"'),
             ("\n" * 3000000 + "5 " + "9" * 3000000, 'line 3000001, column 3: expected integer y from '
                                                     f'-2147483648 to 2147483647, found "{nines}"'),
-            ("1\n" + " \n" * CHUNK, f"line {CHUNK + 1}: expected integer y, found end of input"),
+            ("1\n" + " \n" * chunk, f"line {chunk + 1}: expected integer y, found end of input"),
         ]:
             self.check_everywhere("gridcount", stdin, "", re.escape(message))
 
@@ -133,13 +107,13 @@ class Layer(harness.SolverTest):
                         v = sign + b"1" * at + stray + b"2" * (digits - at - 1)
                         shown = v.decode("latin-1").replace("\xc0", "\\xc0")
                         with self.subTest(token=v):
-                            out, err, rc = run("split", b"1 1 " + v + b" ")
+                            out, err, rc = harness.run("split", b"1 1 " + v + b" ", timeout=120)
                             self.assertEqual((out, rc), (b"", 1))
                             self.assertRegex(err.decode(), f'^split: line 1, column 5: expected [^"]+, found '
                                                            f'"{re.escape(shown)}"\n\\Z')
         for v in (":", "1:", ":1", "/", "\xc0"):
             with self.subTest(count=v):
-                out, err, rc = run("allocate1", f"1 1 a {v} 0".encode("latin-1"))
+                out, err, rc = harness.run("allocate1", f"1 1 a {v} 0".encode("latin-1"), timeout=120)
                 self.assertEqual((out, rc), (b"", 1))
                 self.assertRegex(err.decode(), '^allocate1: line 1, column 7: expected the count of store 1, item 1 '
                                                '\\("a"\\), found "[^"]+"\n\\Z')
@@ -148,7 +122,8 @@ class Layer(harness.SolverTest):
         # Input that ends without a line end, one olympiad name short: the answers to the names
         # given are written first, then the message, also when the last name needs a read of
         # its own to end.
-        for names in ("IOI EGOI", "IOI " + "x" * 100, "IOI\n" + "JBOI" * (CHUNK // 4)):
+        chunk = harness.chunk()
+        for names in ("IOI EGOI", "IOI " + "x" * 100, "IOI\n" + "JBOI" * (chunk // 4)):
             given = names.split()
             stdin = f"0 {len(given) + 1} {names}"
             stdout = "".join(f"{n}\n\n" for n in given)
@@ -217,7 +192,7 @@ class Layer(harness.SolverTest):
                                           b'2147483647, found "' + b"9" * 40 + b'..."\n'),
         ]:
             with self.subTest(stdout=stdout):
-                out, got, rc = run("gridcount", stdin, preexec_fn=harness.address_space(64 << 20))
+                out, got, rc = harness.run("gridcount", stdin, timeout=120, limit=harness.address_space(64 << 20))
                 self.assertEqual((out, got, rc), (stdout, err, 1 if err else 0))
 
     def test_failed_output_is_an_error(self):
@@ -232,7 +207,7 @@ class Layer(harness.SolverTest):
     @unittest.skipIf(harness.WINDOWS, "a pipe without a reader is another error there, with a reason of its own")
     def test_a_reader_gone_away_is_a_failed_write(self):
         # As a full disk, and not a signal that ends the run without a word.
-        for prog in harness.SOLVERS:
+        for prog in harness.BUILDS:
             with self.subTest(prog=prog):
                 read, write = os.pipe()
                 os.close(read)
@@ -248,10 +223,10 @@ class Layer(harness.SolverTest):
     def test_a_limit_on_the_file_size_is_a_failed_write(self):
         # No signal either: the output up to the limit, then the message and status 1.
         table = "1 2000 " + "a " * 2000 + "7 " * 2000 + "0"
-        for prog, stdin, limit in [(prog, example(prog), 0) for prog in harness.SOLVERS] + [("allocate1", table, 1000)]:
+        for prog, stdin, limit in [(prog, example(prog), 0) for prog in harness.BUILDS] + [("allocate1", table, 1000)]:
             with self.subTest(prog=prog, limit=limit), tempfile.TemporaryFile() as out:
                 p = subprocess.run(harness.command(prog), input=harness.data(stdin), stdout=out, stderr=subprocess.PIPE,
-                                   timeout=60, preexec_fn=limit_of(resource.RLIMIT_FSIZE, limit))
+                                   timeout=60, preexec_fn=processes.limited(resource.RLIMIT_FSIZE, limit))
                 out.seek(0)
                 self.assertEqual((p.returncode, p.stderr.decode()),
                                  (1, f"{prog}: cannot write standard output: File too large\n"))
@@ -269,17 +244,15 @@ class Layer(harness.SolverTest):
         counts = " ".join(str(rng.choice([0, 1, 2, 50, 150, -3, 2 ** 31 - 1])) for _ in range(3 * len(names)))
         requests = [f"{rng.randint(1, 3)} {rng.choice(names + ['unlisted'])}" for _ in range(3000)]
         shop = f"3 {len(names)} {' '.join(names)} {counts} {len(requests)} {' '.join(requests)}"
-        runs = [(prog, [], example(prog)) for prog in harness.SOLVERS]
-        runs += [(prog, ["--help"], b"") for prog in harness.SOLVERS]
+        runs = [(prog, [], example(prog)) for prog in harness.BUILDS]
+        runs += [(prog, ["--help"], b"") for prog in harness.BUILDS]
         runs += [(prog, [], shop) for prog in ("allocate1", "allocate2", "allocate3", "allocate4")]
         runs += [("allocate1", [], "1 3 a b c 1 2 x"), ("gridcount", [], "3 99999999999"), ("split", [], "3 2 5")]
         for prog, args, stdin in runs:
             with self.subTest(prog=prog, args=args, stdin=harness.data(stdin)[:40]):
-                found = [subprocess.run(harness.command(prog, *args), input=harness.data(stdin), capture_output=True,
-                                        timeout=60, env={}, preexec_fn=limit)
-                         for limit in (None, limit_of(resource.RLIMIT_STACK, 32 << 10))]
-                self.assertEqual([(p.returncode, p.stdout, p.stderr) for p in found[1:]],
-                                 [(found[0].returncode, found[0].stdout, found[0].stderr)])
+                found = [harness.run(prog, stdin, args, env={}, limit=limit)
+                         for limit in (None, processes.limited(resource.RLIMIT_STACK, 32 << 10))]
+                self.assertEqual(found[1:], found[:1])
 
     def test_failed_input_is_an_error(self):
         # The system's reason: Windows refuses the read of a folder as an invalid argument.

@@ -11,7 +11,7 @@ import unittest
 import harness
 
 README = os.path.join(harness.ROOT, "README.md")
-STDERR_LINE = re.compile("^(" + "|".join(harness.SOLVERS) + "): ")
+STDERR_LINE = re.compile("^(" + "|".join(harness.BUILDS) + "): ")
 
 
 def examples():

@@ -6,10 +6,10 @@ import time
 import unittest
 
 import harness
+import models
 
 import shrinking
 from tasks import TASKS
-from test_io import CHUNK  # the input layer's first read
 
 PROGS = harness.FAMILIES["select"].builds
 NAMES = ("IOI", "CEOI", "EGOI", "EJOI", "BaltOI", "BalkOI", "JBOI")
@@ -24,13 +24,8 @@ def ask(*names):
     return f"{len(names)}\n" + " ".join(names) + "\n"
 
 
-def blocks(*answers):
-    """The expected output for (name, ids in print order) pairs."""
-    return "".join(name + "\n" + "".join(f"{v}\n" for v in ids) + "\n" for name, ids in answers)
-
-
 def seven(ioi, egoi, ejoi, baltoi, balkoi, jboi):
-    return blocks(("IOI", ioi), ("CEOI", ioi), ("EGOI", egoi), ("EJOI", ejoi), ("BaltOI", baltoi),
+    return models.blocks(("IOI", ioi), ("CEOI", ioi), ("EGOI", egoi), ("EJOI", ejoi), ("BaltOI", baltoi),
                   ("BalkOI", balkoi), ("JBOI", jboi))
 
 
@@ -38,7 +33,7 @@ def seven(ioi, egoi, ejoi, baltoi, balkoi, jboi):
 WORKED = roster((11, "male", 9, 14, 80), (12, "female", 10, 16, 95), (13, "male", 11, 15, 70),
                 (14, "female", 8, 13, 95), (15, "male", 9, 17, 60))
 LOOKALIKES = ("ioi", "BALTOI", "IO", "IOII", "EGOI")
-LOOKALIKE_BLOCKS = blocks(("ioi", []), ("BALTOI", []), ("IO", []), ("IOII", []), ("EGOI", [12, 14]))
+LOOKALIKE_BLOCKS = models.blocks(("ioi", []), ("BALTOI", []), ("IO", []), ("IOII", []), ("EGOI", [12, 14]))
 # Inclusive bounds 9/10/15/16, extreme values, and only the exact word "male" counts as male.
 BOUNDS = roster((31, "male", 10, 16, 2147483647), (-7, "Male", 9, 15, 40), (12, "male", 11, 17, 30),
                 (0, "MALE", -2147483648, -1, 20), (-2147483648, "males", 16, 2147483647, 10),
@@ -84,13 +79,13 @@ TABLE = [
      seven([77, 17, 3, 88], [77, 8, 57, 21], [], [77, 17, 3, 88, 41, 5], [45, 11, 93, 66], [45, 11, 93, 66])),
     # Fewer contestants than a prefix takes, and more.
     (THREE + ask("IOI", "BaltOI", "EGOI"),
-     blocks(("IOI", [6, 7, 8]), ("BaltOI", [6, 7, 8]), ("EGOI", [])),
-     blocks(("IOI", [6, 7, 8]), ("BaltOI", [6, 7, 8]), ("EGOI", [])),
-     blocks(("IOI", [7, 6, 8]), ("BaltOI", [7, 6, 8]), ("EGOI", []))),
+     models.blocks(("IOI", [6, 7, 8]), ("BaltOI", [6, 7, 8]), ("EGOI", [])),
+     models.blocks(("IOI", [6, 7, 8]), ("BaltOI", [6, 7, 8]), ("EGOI", [])),
+     models.blocks(("IOI", [7, 6, 8]), ("BaltOI", [7, 6, 8]), ("EGOI", []))),
     (EIGHT + ask("IOI", "BaltOI", "EJOI"),
-     blocks(("IOI", [1, 3, 5, 7]), ("BaltOI", [1, 3, 4, 5, 7, 8]), ("EJOI", [])),
-     blocks(("IOI", [2, 4, 6, 8]), ("BaltOI", [2, 4, 6, 8]), ("EJOI", [])),
-     blocks(("IOI", [2, 6, 4, 8]), ("BaltOI", [2, 6, 4, 8, 1, 7]), ("EJOI", []))),
+     models.blocks(("IOI", [1, 3, 5, 7]), ("BaltOI", [1, 3, 4, 5, 7, 8]), ("EJOI", [])),
+     models.blocks(("IOI", [2, 4, 6, 8]), ("BaltOI", [2, 4, 6, 8]), ("EJOI", [])),
+     models.blocks(("IOI", [2, 6, 4, 8]), ("BaltOI", [2, 6, 4, 8, 1, 7]), ("EJOI", []))),
     ("0\n" + ask("IOI", "JBOI", "Foo"),) + ("IOI\n\nJBOI\n\nFoo\n\n",) * 3,
     # Nothing is written for q <= 0, and nothing after the q-th name is read.
     (WORKED + "0\n",) + ("",) * 3,
@@ -148,24 +143,6 @@ EARLY_END = [
 ]
 
 
-def model(prog, text):
-    """The output by the rules themselves: a stable sort of the whole table, then each rule."""
-    tokens = text.split()
-    n = int(tokens[0])
-    people = [(int(tokens[1 + 5 * i]), tokens[2 + 5 * i] != "male", int(tokens[3 + 5 * i]),
-               int(tokens[4 + 5 * i]), int(tokens[5 + 5 * i])) for i in range(n)]
-    ranking = sorted(people, key=lambda c: -c[4] if prog == "select1" else c[4])
-    rules = {"IOI": (lambda c: True, 4), "CEOI": (lambda c: True, 4), "EGOI": (lambda c: c[1], 4),
-             "EJOI": (lambda c: c[3] <= 15, 4), "BaltOI": (lambda c: True, 4 if prog == "select2" else 6),
-             "BalkOI": (lambda c: c[2] <= 10, 4), "JBOI": (lambda c: c[2] <= 9, 4)}
-    out = []
-    for name in tokens[2 + 5 * n:]:
-        meets, most = rules.get(name, (lambda c: False, 0))
-        ids = [c[0] for c in ranking if meets(c)][:most]
-        out.append((name, ids if prog == "select3" else sorted(ids)))
-    return blocks(*out)
-
-
 def parse_blocks(out):
     return [(b.split("\n")[0], [int(v) for v in b.split("\n")[1:] if v]) for b in out.split("\n\n") if b]
 
@@ -200,7 +177,7 @@ class Select(harness.SolverTest):
         def check(text):
             out = {prog: self.answer(prog, text).decode() for prog in PROGS}
             for prog in PROGS:
-                self.assertEqual(out[prog], model(prog, text), prog)
+                self.assertEqual(out[prog], models.select(prog, text), prog)
             # select3 sorted is select2, but for "BaltOI", where select2 takes four of six.
             for (name, two), (_, three) in zip(parse_blocks(out["select2"]), parse_blocks(out["select3"])):
                 self.assertEqual(two, sorted(three[:4] if name == "BaltOI" else three), name)
@@ -215,15 +192,16 @@ class Select(harness.SolverTest):
     def test_words_and_eligibilities_near_the_quick_paths_wherever_the_input_is_cut(self):
         # Words that share a length or bytes with "male", eligibilities of one or two digits in
         # every form; each line is placed so that a read of 1 MiB ends at every byte of it.
+        chunk = harness.chunk()
         lines = [("male", "9", "10"), ("mal", "+9", "09"), ("males", "-0", "00"), ("malE", "10", "+10"),
                  ("xmale", "-1", "9"), ("male\x7f", "11", "16"), ("m", "0", "15"), ("femalemale", "8", "99")]
         for word, a, b in lines:
             line = f"7 {word} {a} {b} 5\n"
             for cut in range(len(line)):
-                text = " " * (CHUNK - 2 - cut) + "1\n" + line + ask("EGOI", "EJOI", "BalkOI", "JBOI")
+                text = " " * (chunk - 2 - cut) + "1\n" + line + ask("EGOI", "EJOI", "BalkOI", "JBOI")
                 for prog in PROGS:
                     with self.subTest(prog=prog, line=line, cut=cut):
-                        self.assertEqual(self.answer(prog, text).decode(), model(prog, text))
+                        self.assertEqual(self.answer(prog, text).decode(), models.select(prog, text))
 
     def test_each_block_comes_before_the_next_name_is_sent(self):
         names = ["IOI", "Foo", "EJOI"]
@@ -238,7 +216,7 @@ class Select(harness.SolverTest):
                     for name in names:
                         p.stdin.write(f"{name}\n".encode())
                         p.stdin.flush()
-                        block = harness.to_platform(blocks((name, expected[name])))
+                        block = harness.to_platform(models.blocks((name, expected[name])))
                         self.assertEqual(read_for(p.stdout, len(block), 10), block, name)
                     # The last name needed: it ends without waiting for the input to end.
                     self.assertEqual(p.wait(timeout=10), 0)
@@ -262,9 +240,8 @@ class Select(harness.SolverTest):
         }
         for prog in PROGS:
             with self.subTest(prog=prog):
-                p = subprocess.run(harness.command(prog), input=text, capture_output=True,
-                                   timeout=60, preexec_fn=harness.address_space(32 << 20))
-                self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", expected[prog].encode()))
+                out, err, status = harness.run(prog, text, limit=harness.address_space(32 << 20))
+                self.assertEqual((status, err, out), (0, b"", expected[prog].encode()))
 
     @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
     @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
@@ -272,10 +249,9 @@ class Select(harness.SolverTest):
         text = b"1\n1 " + b"w" * (48 << 20) + b" 0 0 5\n1 IOI\n"
         for prog in PROGS:
             with self.subTest(prog=prog):
-                p = subprocess.run(harness.command(prog), input=text, capture_output=True,
-                                   timeout=60, preexec_fn=harness.address_space(32 << 20))
-                self.assertEqual((p.returncode, p.stdout), (1, b""))
-                self.assertEqual(p.stderr, f"{prog}: line 2: not enough memory for the input\n".encode())
+                out, err, status = harness.run(prog, text, limit=harness.address_space(32 << 20))
+                self.assertEqual((status, out), (1, b""))
+                self.assertEqual(err, f"{prog}: line 2: not enough memory for the input\n".encode())
 
 
 if __name__ == "__main__":

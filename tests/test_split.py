@@ -1,62 +1,16 @@
-import heapq
 import itertools
 import random
-import subprocess
 import unittest
 
 import harness
 
 import shrinking
+from models import split_one_at_a_time, split_steps
 from tasks import TASKS
 
 MAX = 2**63 - 1
 MIN = -(2**63)
 SPLIT = TASKS["split"]
-
-
-def parts(x):
-    """The larger and the smaller part of x: x / 2 truncated toward zero, then the same again
-    for odd x (the lowest bit of the two's complement) and one less for even x."""
-    a = -(-x // 2) if x < 0 else x // 2
-    return a, a if x & 1 else a - 1
-
-
-def step_loop(lengths, k, budget=200000):
-    """The plain ordered-map loop (a dict with a heap of its keys): every segment of the
-    greatest length is retired at once, its entry removed before its parts are added.
-    None when it takes more than `budget` steps."""
-    mult, keys = {}, []
-
-    def add(x, c):
-        if x not in mult:
-            mult[x] = 0
-            heapq.heappush(keys, -x)
-        mult[x] += c
-
-    for x in lengths:
-        add(x, 1)
-    for _ in range(budget):
-        while -keys[0] not in mult:
-            heapq.heappop(keys)
-        x = -keys[0]
-        c = mult[x]
-        if k <= c:
-            return x
-        k -= c
-        del mult[x]
-        for p in parts(x):
-            add(p, c)
-    return None
-
-
-def one_at_a_time(lengths, k):
-    """Takes one segment of the greatest length at a time (lengths of 0 or more)."""
-    heap = [-x for x in lengths]
-    heapq.heapify(heap)
-    for _ in range(k - 1):
-        for p in parts(-heapq.heappop(heap)):
-            heapq.heappush(heap, -p)
-    return -heap[0]
 
 
 def case(lengths, k):
@@ -156,11 +110,11 @@ class Split(harness.SolverTest):
         cases = []
         for seed in range(5, 155):
             inst = SPLIT.generate(random.Random(seed), 8, shape="short")
-            expected = one_at_a_time(inst["lengths"], inst["k"])
+            expected = split_one_at_a_time(inst["lengths"], inst["k"])
             cases.append((f"generate split --shape short --seed {seed}", SPLIT.text(inst), f"{expected}\n"))
         for label, text, expected in cases:
             with self.subTest(label, stdin=text), shrinking.shrunk_on_failure(
-                    "split", text, checked(self, one_at_a_time)):
+                    "split", text, checked(self, split_one_at_a_time)):
                 self.assertEqual(self.answer("split", text), expected.encode())
 
     def test_against_step_loop(self):
@@ -169,10 +123,10 @@ class Split(harness.SolverTest):
         while len(cases) < 250:
             seed = next(seeds)
             inst = SPLIT.generate(random.Random(seed), 8, shape="extremes")
-            expected = step_loop(inst["lengths"], inst["k"], budget=3000)
+            expected = split_steps(inst["lengths"], inst["k"], budget=3000)
             if expected is not None:
                 cases.append((f"generate split --shape extremes --seed {seed}", SPLIT.text(inst), f"{expected}\n"))
-        within = checked(self, lambda lengths, k: step_loop(lengths, k, budget=3000))
+        within = checked(self, lambda lengths, k: split_steps(lengths, k, budget=3000))
         for label, text, expected in cases:
             with self.subTest(label, stdin=text), shrinking.shrunk_on_failure("split", text, within):
                 self.assertEqual(self.answer("split", text), expected.encode())
@@ -197,7 +151,7 @@ class Split(harness.SolverTest):
             (longest, (3000, 3001, 3005, 3006, 2**62, MAX)),
         ):
             for k in ks:
-                expected = step_loop(lengths, k, budget=10**6)
+                expected = split_steps(lengths, k, budget=10**6)
                 with self.subTest(lengths=lengths[:3], k=k):
                     self.assertIsNotNone(expected)
                     self.assertEqual(self.answer("split", case(lengths, k)), f"{expected}\n".encode())
@@ -209,12 +163,10 @@ class Split(harness.SolverTest):
         # 40 MiB address space, code and buffers included, up to the last positive pick and past it.
         lengths = [(i * 2654435761 * 1000003) % (9 * 10**12) + 1 for i in range(10**6)]
         total = sum(lengths)
-        limit = harness.address_space(40 << 20)
         for k, expected in ((1, max(lengths)), (total, 1), (total + 1, 0)):
             with self.subTest(k=k):
-                p = subprocess.run(harness.command("split"), input=case(lengths, k).encode(),
-                                   capture_output=True, timeout=60, preexec_fn=limit)
-                self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", f"{expected}\n".encode()))
+                out, err, status = harness.run("split", case(lengths, k), limit=harness.address_space(40 << 20))
+                self.assertEqual((status, err, out), (0, b"", f"{expected}\n".encode()))
 
 if __name__ == "__main__":
     harness.main()

@@ -19,6 +19,7 @@ import unittest
 
 import harness
 import shrinking
+import processes
 import solvers
 import validation
 from manifest import BUILDS, FAMILIES
@@ -468,8 +469,8 @@ class Runs(harness.SolverTest):
                  ("spin", {"cpu_limit": 0.2}, (b"", None, "SIGKILL", "time")),
                  ("sleep", {}, (b"", None, "SIGKILL", "timeout")),
                  ("big", {"memory_limit": 64 << 20}, (b"", None, "SIGKILL", "memory"))]
-        for launcher in (solvers.built_launcher(), None):
-            runner = solvers.Runner()
+        for launcher in (processes.built_launcher(), None):
+            runner = processes.Runner()
             runner.start(2)
             runner.launcher = launcher
             for name, limits, ended in cases:

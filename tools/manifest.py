@@ -49,3 +49,26 @@ READERS = [build for family in FAMILIES.values() for build in family.builds if b
 
 def family_of(build):
     return next((family for family in FAMILIES.values() if build in family.builds), None)
+
+
+def test_files(paths):
+    """The input files that paths name: a file itself, a folder its *.in files and the file "in"
+    of each of its subfolders (a case stored with its builds' outputs), in name order."""
+    for path in paths:
+        if os.path.isdir(path):
+            names = sorted(os.listdir(path))
+            yield from (os.path.join(path, n) for n in names if n.endswith(".in"))
+            yield from (os.path.join(path, n, "in") for n in names if os.path.isfile(os.path.join(path, n, "in")))
+        else:
+            yield path
+
+
+def stored_tests(family):
+    """The family's stored tests, by path: the examples of its builds that read input, its
+    separating cases (tests/separating/A-B/in, A one of its builds) and the files of its test
+    folders."""
+    examples = [os.path.join(ROOT, "examples", b + ".in") for b in family.builds if b not in family.no_input]
+    cases = os.path.join(ROOT, "tests", "separating")
+    separating = [os.path.join(cases, pair, "in") for pair in sorted(os.listdir(cases))
+                  if pair.split("-")[0] in family.builds]
+    return [p for p in examples if os.path.exists(p)] + separating + list(test_files(family.tests))

@@ -1,35 +1,19 @@
-"""Running builds as processes, measured as a judge measures them and stopped at their limits,
-and showing what they wrote and where two answers first differ; a progress line for the long
-runs; messages of at most 80 columns that echo what they are given escaped and cut; an
-interrupted tool ends its runs and leaves no file behind (a run's input and outputs are files
-without a name)."""
+"""What the tools share besides running builds (tools/processes.py): finding the builds they are
+given, showing what a run wrote and where two answers first differ, a progress line for the
+long runs, messages of at most 80 columns that echo what they are given escaped and cut, and an
+end on Ctrl-C or SIGTERM that stops every run and leaves no file behind (a run's input and
+outputs are files without a name)."""
 import argparse
-import concurrent.futures
-import contextlib
 import difflib
 import itertools
 import os
 import re
-import resource
-import select
 import shutil
 import signal
-import subprocess
 import sys
-import tempfile
-import threading
 import time
-from collections import namedtuple
 
-REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-# status is the exit status, or None after a signal, whose name signal then holds; cpu is the
-# processor time (user + system) and peak the largest resident memory in bytes, both from the
-# run's own resource usage as its wait reports it; wall is the wall-clock time. killed says
-# why the tool ended the run: "time" (processor time over its limit), "memory" (resident memory
-# over its limit), "timeout" (wall-clock time out), else None.
-Result = namedtuple("Result", "stdout stderr status signal cpu peak wall killed")
-
+import processes
 
 WIDTH = 80  # every message of the tools fits this many columns
 
@@ -70,12 +54,6 @@ def plural(count, noun):
     return f"{count} {noun}" + "s" * (count != 1)
 
 
-def floor():
-    """The least peak a run can show: none through the launcher, else the tool's own, which a
-    child forked from it starts from."""
-    return 0 if runner.launcher else resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
-
-
 def add_options(parser):
     """The options that both tools take: -A and --bin."""
     parser.add_argument("-A", "--show-ends", action="store_true",
@@ -83,15 +61,10 @@ def add_options(parser):
     parser.add_argument("--bin", help="where the builds are (default: $SOLVER_BIN, else build/release/bin)")
 
 
-def is_path(build):
-    """A build named by a path (it holds a slash) rather than by its name in the manifest."""
-    return os.sep in build or "/" in build
-
-
 def shown_name(build):
     """How a message names a build: by its name, or by its path, escaped and cut at its start to
     32 columns (its end tells most)."""
-    if not is_path(build):
+    if not processes.is_path(build):
         return build
     path = visible(os.fsencode(build), False)
     return path if len(path) <= 32 else "…" + path[-31:]
@@ -102,192 +75,20 @@ def programs(parser, args, builds):
     given, else $SOLVER_BIN (as the tests use it), else the release build. A usage error when
     one of them is no executable. The folder is passed on as $SOLVER_BIN, so that a solution of
     one's own can run a build."""
-    directory = args.bin or os.environ.get("SOLVER_BIN") or os.path.join(REPO, "build", "release", "bin")
+    directory = args.bin or processes.BIN
     os.environ["SOLVER_BIN"] = os.path.abspath(directory)
     found = {}
     for build in builds:
-        found[build] = build if is_path(build) else os.path.join(directory, build)
+        found[build] = build if processes.is_path(build) else os.path.join(directory, build)
         if not (os.path.isfile(found[build]) and os.access(found[build], os.X_OK)):
-            where = "" if is_path(build) else f" in {quoted(directory)} (make build, or give --bin)"
+            where = "" if processes.is_path(build) else f" in {quoted(directory)} (make build, or give --bin)"
             parser.error(f"no executable {quoted(build)}{where}")
     return found
-
-
-def test_files(paths):
-    """The input files that paths name: a file itself, a folder its *.in files and the file "in"
-    of each of its subfolders (a case stored with its builds' outputs), in name order."""
-    for path in paths:
-        if os.path.isdir(path):
-            names = sorted(os.listdir(path))
-            yield from (os.path.join(path, n) for n in names if n.endswith(".in"))
-            yield from (os.path.join(path, n, "in") for n in names if os.path.isfile(os.path.join(path, n, "in")))
-        else:
-            yield path
 
 
 def read(path):
     with open(path, "rb") as f:
         return f.read()
-
-
-class Runner:
-    """Runs children, each in a worker thread that starts it, watches it and waits for it. Only
-    the workers start children and only the main thread takes signals, so a stop (Ctrl-C,
-    SIGTERM) always finds every child started so far in `live`, and no worker starts another
-    after it. Each run is started through the launcher (tools/launch.c), which reports the
-    run's own resource usage; stop() asks each launcher to kill its run, and the launcher waits
-    for it before it ends. Where no launcher can be built, the run is started directly and
-    stop() kills it. Either way a run leads a process group of its own, so that what it starts
-    ends with it."""
-    POLL = 0.01  # seconds between looks at a run's processor time and memory
-
-    def __init__(self):
-        self.lock = threading.Lock()
-        self.live = set()
-        self.stopping = False
-        self.pool = None
-        self.launcher = None
-
-    def start(self, jobs):
-        self.launcher = built_launcher()
-        self.pool = concurrent.futures.ThreadPoolExecutor(jobs)
-
-    def submit(self, program, data, timeout, cpu_limit=None, memory_limit=None):
-        if self.pool is None:
-            self.start(os.cpu_count() or 1)
-        return self.pool.submit(self.run, program, data, timeout, cpu_limit, memory_limit)
-
-    def stop(self):
-        with self.lock:
-            self.stopping = True
-            for p in self.live:
-                with contextlib.suppress(ProcessLookupError):
-                    os.kill(p.pid, signal.SIGTERM) if p.launched else kill(p.pid)
-        if self.pool is not None:
-            self.pool.shutdown(wait=True, cancel_futures=True)
-
-    def run(self, program, data, timeout, cpu_limit, memory_limit):
-        with contextlib.ExitStack() as files:
-            stdin, out, err = (files.enter_context(tempfile.TemporaryFile()) for _ in range(3))
-            stdin.write(data)
-            stdin.seek(0)
-            command, keep = [os.path.abspath(program)], ()
-            if self.launcher:
-                report, keep = os.pipe()
-                files.enter_context(open(report, "rb"))
-                command, keep = [self.launcher, str(keep), *command], (keep,)
-            with self.lock:
-                if self.stopping:
-                    raise KeyboardInterrupt
-                p = subprocess.Popen(command, stdin=stdin, stdout=out, stderr=err, process_group=0, pass_fds=keep)
-                p.launched = bool(keep)
-                self.live.add(p)
-            try:
-                if keep:
-                    os.close(keep[0])
-                    said = os.fdopen(report, "rb", closefd=False)
-                    line = said.readline()
-                    killed, wall = watched(p, int(line) if line.strip() else None, timeout, cpu_limit, memory_limit)
-                    last = said.readline().split()
-                else:
-                    killed, wall = watched(p, p.pid, timeout, cpu_limit, memory_limit)
-            finally:
-                with self.lock:
-                    self.live.discard(p)
-            status, usage = p.waited
-            if keep and len(last) == 4:
-                status, cpu, peak = int(last[0]), (int(last[1]) + int(last[2])) / 1e6, int(last[3]) * 1024
-            else:
-                cpu, peak = usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
-            code = os.waitstatus_to_exitcode(status)
-            out.seek(0)
-            err.seek(0)
-            return Result(out.read(), err.read(), code if code >= 0 else None,
-                          signal.Signals(-code).name if code < 0 else None, cpu, peak, wall, killed)
-
-
-LAUNCH = os.path.join(REPO, "tools", "launch.c")
-
-
-def built_launcher():
-    """The launcher, built from tools/launch.c into build/tools/ when it is missing or older
-    than its source; None where the system's C compiler cannot build it."""
-    target = os.path.join(REPO, "build", "tools", "launch")
-    with contextlib.suppress(OSError):
-        if os.path.getmtime(target) >= os.path.getmtime(LAUNCH):
-            return target
-    made = f"{target}.{os.getpid()}"
-    try:
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        subprocess.run(["cc", "-O2", "-o", made, LAUNCH], check=True, capture_output=True, timeout=300)
-        os.replace(made, target)  # whole, even where other tools build it at the same time
-    except (OSError, subprocess.SubprocessError):
-        return None
-    finally:
-        with contextlib.suppress(OSError):
-            os.remove(made)
-    return target
-
-
-def kill(group):
-    with contextlib.suppress(ProcessLookupError, PermissionError):
-        os.killpg(group, signal.SIGKILL)
-
-
-def watched(p, pid, timeout, cpu_limit, memory_limit):
-    """Waits for p, killing the run (process pid, None if it never started) when it runs out of
-    wall-clock time or passes a limit; (why it was killed or None, wall-clock seconds). p.waited
-    is then p's wait status and resource usage."""
-    start = time.monotonic()
-    handle = os.pidfd_open(p.pid)
-    killed = None
-    try:
-        while not select.select([handle], [], [], min(Runner.POLL, max(0, start + timeout - time.monotonic())))[0]:
-            if time.monotonic() >= start + timeout:
-                killed = "timeout"
-            elif pid is not None:
-                cpu, resident = sampled(pid)
-                killed = "time" if cpu_limit is not None and cpu > cpu_limit else \
-                    "memory" if memory_limit is not None and resident > memory_limit else None
-            if killed:
-                kill(pid if pid is not None else p.pid)
-                break
-    finally:
-        os.close(handle)
-    _, status, usage = os.wait4(p.pid, 0)
-    if pid is not None:
-        kill(pid)  # whatever the run started and left behind
-    p.returncode = os.waitstatus_to_exitcode(status)
-    p.waited = status, usage
-    return killed, time.monotonic() - start
-
-
-TICK = os.sysconf("SC_CLK_TCK")
-PAGE = os.sysconf("SC_PAGE_SIZE")
-
-
-def sampled(pid):
-    """(processor seconds, resident bytes) of a running process, or (0, 0) once it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            fields = f.read().rsplit(b")", 1)[1].split()
-        with open(f"/proc/{pid}/statm", "rb") as f:
-            resident = int(f.read().split()[1]) * PAGE
-    except (OSError, IndexError):
-        return 0, 0
-    return (int(fields[11]) + int(fields[12])) / TICK, resident
-
-
-runner = Runner()
-
-
-def run(program, data, timeout=60):
-    return run_together([program], data, timeout)[0]
-
-
-def run_together(programs, data, timeout=60):
-    """Runs every program on data at once and waits at most timeout seconds for each."""
-    return [f.result() for f in [runner.submit(program, data, timeout) for program in programs]]
 
 
 def answer(result):
@@ -451,7 +252,7 @@ def exit_with(main):
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         status = 1
     except KeyboardInterrupt as stop:
-        runner.stop()
+        processes.runner.stop()
         progress.clear()
         status = 128 + getattr(stop, "signum", signal.SIGINT)
     sys.exit(status)

@@ -11,6 +11,7 @@ floor, else a shorter or lower word), so shrinking always ends.
 import itertools
 
 import manifest
+import validation
 
 
 def toward(v, floor):
@@ -89,6 +90,11 @@ class Task:
     @property
     def reference(self):
         return manifest.FAMILIES[self.name].reference
+
+    def parse(self, text):
+        """The structure of an input of the task, from its text (the strict reader of
+        tools/validation.py)."""
+        return validation.parsed(self.name, text)
 
     def drops(self, inst):
         return iter(())
@@ -208,16 +214,6 @@ class Allocate(Task):
                "zeros": (float, 0, "the share of counts made 0 before the shape draws the others, "
                                    "from 0 to 1 (default 2/7 for varied, none for the other shapes)")}
 
-    def parse(self, text):
-        t = text.split()
-        n, m = int(t[0]), int(t[1])
-        names, at = t[2:2 + m], 2 + m
-        rows = [[int(v) for v in t[at + s * m:at + (s + 1) * m]] for s in range(n)]
-        at += n * m
-        q = int(t[at])
-        requests = [[int(t[at + 1 + 2 * i]), t[at + 2 + 2 * i]] for i in range(max(q, 0))]
-        return {"names": names, "rows": rows, "requests": requests, "quiet": min(q, 0)}
-
     def __init__(self):
         # The text of each row, by the row's identity: variants share the rows they do not change,
         # so that the text of a variant of a large table costs only its new rows.
@@ -330,14 +326,6 @@ class Select(Task):
                "names": (int, 1, "the number of names q, drawn at random")}
     fields = ["id", "word", "a", "b", "score"]
 
-    def parse(self, text):
-        t = text.split()
-        n = int(t[0])
-        people = [[int(t[1 + 5 * i]), t[2 + 5 * i], int(t[3 + 5 * i]), int(t[4 + 5 * i]), int(t[5 + 5 * i])]
-                  for i in range(n)]
-        q = int(t[1 + 5 * n])
-        return {"people": people, "names": t[2 + 5 * n:2 + 5 * n + max(q, 0)], "quiet": min(q, 0)}
-
     def text(self, inst):
         people, names = inst["people"], inst["names"]
         return (f"{len(people)}\n" + "".join(" ".join(map(str, p)) + "\n" for p in people)
@@ -396,10 +384,6 @@ class Split(Task):
                          "or extremes (lengths and k across 64 bits)"),
                "lengths": (int, 1, "the number of lengths n"), "k": (int, 1, "the pick k")}
 
-    def parse(self, text):
-        t = [int(v) for v in text.split()]
-        return {"k": t[1], "lengths": t[2:2 + t[0]]}
-
     def text(self, inst):
         return f"{len(inst['lengths'])} {inst['k']}\n" + " ".join(map(str, inst["lengths"])) + "\n"
 
@@ -447,9 +431,6 @@ class Fixed(Task):
     def __init__(self, name, roles, spread):
         self.name, self.roles, self.spread = name, roles, spread
         self.limited = {role: role for role in roles}
-
-    def parse(self, text):
-        return {"values": [int(v) for v in text.split()[:len(self.roles)]]}
 
     def text(self, inst):
         return " ".join(map(str, inst["values"])) + "\n"

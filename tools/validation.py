@@ -5,7 +5,12 @@ the limits are that whole domain.
 
 Each refusal is one line, "line L, column C: expected ..., found ...", with the token escaped and
 cut as the solvers show it; at the end of the input, the column is the one after its last byte.
+
+The same reading gives the structure of a test that tools/tasks.py works on (parsed()): it is
+the one parser of each task's input.
 """
+import collections
+import math
 import re
 
 import manifest
@@ -66,12 +71,13 @@ class Reader:
         return value
 
     def word(self, what, part):
+        """A word within the limits of part, as text (bytes that are not UTF-8 kept as surrogates)."""
         token = self.next(what)
         low, high = self.limits[part]
         if not low <= len(token.group()) <= high:
             self.refuse(token, f"{what}, of {low} to {high} bytes")
         self.note(part, len(token.group()))
-        return token.group()
+        return token.group().decode("utf-8", "surrogateescape")
 
     def end(self):
         token = next(self.tokens, None)
@@ -85,54 +91,45 @@ def allocate(r):
     names = [r.word(f"item name {j} of {m}", "name_length") for j in range(1, m + 1)]
     # A count is named with the name of its item where that name stands for it: at its last listing.
     last = {name: j for j, name in enumerate(names, 1)}
-    items = [f"item {j} ({solvers.quoted(name)})" if last[name] == j else f"item {j}"
-             for j, name in enumerate(names, 1)]
-    for s in range(1, n + 1):
-        for item in items:
-            r.integer(f"the count of store {s}, {item}", "count")
+    items = [f"item {j} ({solvers.quoted(name.encode('utf-8', 'surrogateescape'))})" if last[name] == j
+             else f"item {j}" for j, name in enumerate(names, 1)]
+    rows = [[r.integer(f"the count of store {s}, {item}", "count") for item in items] for s in range(1, n + 1)]
     q = r.integer("a number of requests q", "q")
     if q >= 1 and (n == 0 or m == 0):
         r.refuse(r.last, f"no requests, as there are no {'stores' if n == 0 else 'items'}")
-    for i in range(1, q + 1):
-        r.integer(f"the store number of request {i}", low=1, high=n)
-        r.word(f"the item name of request {i}", "name_length")
+    requests = [[r.integer(f"the store number of request {i}", low=1, high=n),
+                 r.word(f"the item name of request {i}", "name_length")] for i in range(1, q + 1)]
+    return {"names": names, "rows": rows, "requests": requests, "quiet": min(q, 0)}
 
 
 def select(r):
     n = r.integer("the number of contestants", "n")
-    for i in range(1, n + 1):
-        r.integer(f"the id of contestant {i}", "id")
-        r.word(f"the word of contestant {i}", "word_length")
-        r.integer(f"the eligibility a of contestant {i}", "eligibility_a")
-        r.integer(f"the eligibility b of contestant {i}", "eligibility_b")
-        r.integer(f"the score of contestant {i}", "score")
+    people = [[r.integer(f"the id of contestant {i}", "id"), r.word(f"the word of contestant {i}", "word_length"),
+               r.integer(f"the eligibility a of contestant {i}", "eligibility_a"),
+               r.integer(f"the eligibility b of contestant {i}", "eligibility_b"),
+               r.integer(f"the score of contestant {i}", "score")] for i in range(1, n + 1)]
     q = r.integer("the number of names", "q")
-    for i in range(1, q + 1):
-        r.word(f"olympiad name {i} of {q}", "name_length")
+    names = [r.word(f"olympiad name {i} of {q}", "name_length") for i in range(1, q + 1)]
+    return {"people": people, "names": names, "quiet": min(q, 0)}
 
 
 def split(r):
     n = r.integer("the number of lengths n", "n")
-    r.integer("the pick number k", "k")
-    for i in range(1, n + 1):
-        r.integer(f"length {i} of {n}", "length")
+    k = r.integer("the pick number k", "k")
+    return {"k": k, "lengths": [r.integer(f"length {i} of {n}", "length") for i in range(1, n + 1)]}
 
 
 def balance(r):
-    for i in range(1, 5):
-        r.integer(f"weight {i}", "weight")
-    for i in range(1, 5):
-        r.integer(f"side mark {i}", "mark")
+    return {"values": [r.integer(f"weight {i}", "weight") for i in range(1, 5)]
+            + [r.integer(f"side mark {i}", "mark") for i in range(1, 5)]}
 
 
 def birthday(r):
-    for i in range(1, 5):
-        r.integer(f"integer {i}", "x")
+    return {"values": [r.integer(f"integer {i}", "x") for i in range(1, 5)]}
 
 
 def gridcount(r):
-    r.integer("integer x", "x")
-    r.integer("integer y", "y")
+    return {"values": [r.integer("integer x", "x"), r.integer("integer y", "y")]}
 
 
 FORMATS = {"allocate": allocate, "select": select, "split": split, "balance": balance,
@@ -155,3 +152,14 @@ def problem(family, data):
     except Invalid as e:
         return str(e)
     return None
+
+
+# Every part unlimited: the whole domain that the reference reads.
+DOMAIN = collections.defaultdict(lambda: (-math.inf, math.inf))
+
+
+def parsed(family, text):
+    """The structure of an input of the family, from its text: {field: numbers, words, lists of
+    them, tables}, as tools/tasks.py works on it; tokens after the last one needed are left.
+    Invalid with its message where the text is not an input of the family."""
+    return FORMATS[family](Reader(text.encode("utf-8", "surrogateescape"), DOMAIN))

@@ -7,7 +7,6 @@ tests/failing_allocation.c, preloaded."""
 import glob
 import os
 import re
-import subprocess
 import unittest
 
 import harness
@@ -17,9 +16,7 @@ EXAMPLES = os.path.join(harness.ROOT, "examples")
 
 
 def run(prog, args, stdin, **env):
-    p = subprocess.run([os.path.join(harness.BIN, prog), *args], input=stdin, capture_output=True, timeout=60,
-                       env=dict(os.environ, LD_PRELOAD=SHIM, **env))
-    return p.stdout, p.stderr, p.returncode
+    return harness.run(prog, stdin, args, env=dict(os.environ, LD_PRELOAD=SHIM, **env))
 
 
 def runs():
