@@ -127,10 +127,11 @@ inline std::vector<std::string> one_home(const stock::keyed_hash& hash, std::siz
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;
     while (names.size() < count) {
+        // Six bytes from 60 random bits, 10 a byte.
         std::string w(length, ' ');
         std::uint32_t x = e.base;
-        for (std::size_t i = 0; i < 6; ++i) {
-            auto b = static_cast<unsigned>(rng() % kinds);
+        for (std::uint64_t bits = rng(), i = 0; i < 6; ++i, bits >>= 10) {
+            auto b = static_cast<unsigned>((bits & 0x3FF) * kinds >> 10);
             w[i] = static_cast<char>(first + b), x ^= e.at[i][b];
         }
         std::uint32_t g = x >> 12;

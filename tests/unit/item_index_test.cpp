@@ -54,33 +54,33 @@ std::uint32_t lookup(const Index& index, std::string_view w) {
     return index.column(index.probe(k), k, w);
 }
 
-// An index of `listed` for `announced` names, each of `asked` looked up against the map; returns
-// the comparisons made, all told.
-std::uint64_t check(const hash_key& key, const std::vector<std::string>& listed, const std::vector<std::string>& asked,
-                    std::size_t announced, const std::string& what) {
-    std::uint64_t compared = 0;
-    stock::basic_item_index<counter> index(announced, key, counter{&compared});
+// An index of `listed` for `announced` names under each key, each of `asked` looked up against
+// the map; returns the comparisons made, all told.
+std::uint64_t check(const std::vector<hash_key>& keys, const std::vector<std::string>& listed,
+                    const std::vector<std::string>& asked, std::size_t announced, const std::string& what) {
     std::map<std::string, std::uint32_t, std::less<>> last;
+    for (std::uint32_t j = 0; j < listed.size(); ++j) last[listed[j]] = j;
     const laid names(listed), questions(asked);
-    for (std::uint32_t j = 0; j < names.words.size(); ++j) {
-        index.add(names.words[j], j);
-        last[listed[j]] = j;
-    }
-    index.index();
-    for (std::string_view w : questions.words) {
-        auto found = last.find(w);
-        std::uint32_t expected = found == last.end() ? 0 : found->second, column = lookup(index, w);
-        CHECK(column == expected, what + ", key " + text_of(key) + ": \"" + std::string(w) + "\" at column " +
-                                      std::to_string(column) + ", not " + std::to_string(expected));
-    }
-    // The name of a column, as messages show it: that of the last column listed, and none for
-    // a column whose name is listed again later.
-    if (!listed.empty()) {
+    std::uint64_t compared = 0;
+    for (const hash_key& key : keys) {
+        const std::string case_of = what + ", key " + text_of(key);
+        stock::basic_item_index<counter> index(announced, key, counter{&compared});
+        for (std::uint32_t j = 0; j < names.words.size(); ++j) index.add(names.words[j], j);
+        index.index();
+        for (std::string_view w : questions.words) {
+            auto found = last.find(w);
+            std::uint32_t expected = found == last.end() ? 0 : found->second, column = lookup(index, w);
+            CHECK(column == expected, case_of + ": \"" + std::string(w) + "\" at column " + std::to_string(column) +
+                                          ", not " + std::to_string(expected));
+        }
+        // The name of a column, as messages show it: that of the last column listed, and none
+        // for a column whose name is listed again later.
+        if (listed.empty()) continue;
         auto j = static_cast<std::uint32_t>(listed.size() - 1);
-        CHECK(index.name_of(j) == std::string_view(listed.back()), what + ", key " + text_of(key) + ": the last name");
+        CHECK(index.name_of(j) == std::string_view(listed.back()), case_of + ": the last name");
         for (std::uint32_t i = 0; i < j && i < 1000; ++i)
             if (last[listed[i]] != i) {
-                CHECK(!index.name_of(i), what + ", key " + text_of(key) + ": column " + std::to_string(i) + " named");
+                CHECK(!index.name_of(i), case_of + ": column " + std::to_string(i) + " named");
                 break;
             }
     }
@@ -100,23 +100,23 @@ std::vector<std::string> hex_names(std::size_t count, const std::string& prefix 
 // The index takes the names in passes (of 2^16 and more), and its table grows before a pass: by
 // 4 at a time up to the size that the names announced take, and straight to it once the distinct
 // names are a 64th of those, refilled from the names' records.
-void grows(const hash_key& key) {
+void grows(const std::vector<hash_key>& keys) {
     // A table of 32768 buckets that holds 245760 names grows to 40000 for m = 300000.
     std::vector<std::string> names = hex_names(300000), asked(names.rbegin(), names.rend());
     asked.insert(asked.end(), {"unlisted", "300000"});
-    check(key, names, asked, names.size(), "300000 names");
+    check(keys, names, asked, names.size(), "300000 names");
     // A name listed again at the start of the first pass has its record dropped there, and the
     // records after it move down, before the table grows from them for m = 400000.
     names = hex_names(399998, "n");
     names.insert(names.begin(), {"a", "a"});
-    check(key, names, {"a", "n0", "n1", "n61a7d", "n61a7e", "unlisted"}, names.size(), "a name listed again");
+    check(keys, names, {"a", "n0", "n1", "n61a7d", "n61a7e", "unlisted"}, names.size(), "a name listed again");
     // With m = 2^24 announced and 262144 names, the table grows by 4, from 32768 to 131072
     // buckets; names listed again, one in 8, far apart and close.
     names = hex_names(262144, "r");
     for (std::size_t j = 0; j < names.size(); j += 8) names[j] = names[(j * 7919) % names.size()];
     asked = hex_names(1000, "r");
     asked.insert(asked.end(), names.end() - 1000, names.end());
-    check(key, names, asked, std::size_t(1) << 24, "4 times as many buckets");
+    check(keys, names, asked, std::size_t(1) << 24, "4 times as many buckets");
 }
 
 // Names that share a slot's 16 bits of tag, under a key found for them: the compare after a
@@ -139,16 +139,16 @@ void shared_tags() {
                 last_byte = true;
                 // Each listed, the other asked for, then both listed; never at column 0, which
                 // an unlisted name gets.
-                check(key, {"x", two}, {"aa", two}, 2, "\"aa\" against \"" + two + "\"");
-                check(key, {"x", "aa"}, {"aa", two}, 2, "\"aa\" against \"" + two + "\"");
-                check(key, {"x", "aa", two}, {"aa", two}, 3, "\"aa\" against \"" + two + "\"");
+                check({key}, {"x", two}, {"aa", two}, 2, "\"aa\" against \"" + two + "\"");
+                check({key}, {"x", "aa"}, {"aa", two}, 2, "\"aa\" against \"" + two + "\"");
+                check({key}, {"x", "aa", two}, {"aa", two}, 3, "\"aa\" against \"" + two + "\"");
             }
             if (!length && low(hash, "a") == low(hash, two)) {
                 length = true;
                 // The word "a" is asked for where "b" follows it in the buffer.
-                check(key, {"x", two}, {"a", two.substr(1), two}, 2, "\"a\" against \"" + two + "\"");
-                check(key, {"x", "a"}, {two, "a"}, 2, "\"a\" against \"" + two + "\"");
-                check(key, {"x", "a", two}, {two, "a"}, 3, "\"a\" against \"" + two + "\"");
+                check({key}, {"x", two}, {"a", two.substr(1), two}, 2, "\"a\" against \"" + two + "\"");
+                check({key}, {"x", "a"}, {two, "a"}, 2, "\"a\" against \"" + two + "\"");
+                check({key}, {"x", "a", two}, {two, "a"}, 3, "\"a\" against \"" + two + "\"");
             }
         }
     }
@@ -156,20 +156,20 @@ void shared_tags() {
 
 // Names crafted against the key: 10^5 that share one tag, and 10^5 that share their home bucket,
 // each listed and looked up once, with as many unlisted names of the same kind looked up too,
-// take at most 4 n log2(n) comparisons (about 2.2 n log2(n) here), where a list of each tag would
-// take n^2 / 4.  Mixed with random names, and listed again near and far, across passes.
+// take at most 4 log2(n) comparisons an insertion or lookup (about 1.4 log2(n) here), where a
+// list of one tag would take n / 2 each.  Then such names among random ones, and listed again
+// near and far, across passes.
 void floods(const hash_key& key) {
     const stock::keyed_hash hash(key);
     constexpr std::size_t n = 100000;
-    // An insertion and two lookups a name, at most 4 * log2(n) comparisons each.
-    const std::uint64_t bound = 4 * 3 * n * std::bit_width(n);
+    const std::uint64_t bound = std::uint64_t{12} * n * static_cast<std::uint64_t>(std::bit_width(n));
     for (bool tag : {true, false}) {
         std::vector<std::string> names = tag ? flood::one_tag(hash, 2 * n) : flood::one_home(hash, 2 * n, 7);
         if (tag)
             for (const std::string& w : names) CHECK(flood::tag(hash, w) == flood::tag(hash, names[0]), "one tag");
         std::vector<std::string> listed(names.begin(), names.begin() + n), asked = names;
         std::string what = tag ? "10^5 names of one tag" : "10^5 names of one home";
-        std::uint64_t compared = check(key, listed, asked, n, what);
+        std::uint64_t compared = check({key}, listed, asked, n, what);
         CHECK(compared <= bound, what + ", key " + text_of(key) + ": " + std::to_string(compared) + " comparisons");
     }
     std::mt19937_64 rng(key.half[0]);
@@ -184,16 +184,14 @@ void floods(const hash_key& key) {
     std::vector<std::string> asked = mixed;
     asked.insert(asked.end(), tag.begin(), tag.end());
     asked.insert(asked.end(), home.begin(), home.end());
-    check(key, mixed, asked, mixed.size(), "crafted names among others");
+    check({key}, mixed, asked, mixed.size(), "crafted names among others");
 }
 
 }  // namespace
 
 int main() {
-    const hash_key keys[] = {{{0x0123456789abcdef, 0xfedcba9876543210}}, hash_key::drawn()};
-    for (const hash_key& key : keys) {
-        grows(key);
-        floods(key);
-    }
+    const std::vector<hash_key> keys = {{{0x0123456789abcdef, 0xfedcba9876543210}}, hash_key::drawn()};
+    grows(keys);
+    for (const hash_key& key : keys) floods(key);
     shared_tags();
 }
