@@ -526,7 +526,8 @@ private:
             if (again.size() == std::size_t(1) << 18) place(again), again.clear();
         }
         place(again);
-        keep_spilled();
+        [[maybe_unused]] std::size_t dropped = keep_spilled();
+        assert(dropped == 0);  // the records placed before differ
     }
 
     // The buckets that the names announced take if they all differ, but for those in the list:

@@ -2,10 +2,11 @@
 // column, under fixed keys and one drawn for the run: every listed name found at its last column,
 // unlisted ones at column 0, while the index takes the names in passes and grows; names that
 // share a slot's tag told apart by their last byte and by their length; and names crafted against
-// the key (tests/unit/flood.hpp), which cost O(log n) comparisons each.  A failure names its key.
+// the key (tests/unit/flood.hpp), which cost O(log n) comparisons each.  A failure names its key,
+// which the keys of main() then take to replay it.
 #include <bit>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -20,12 +21,15 @@ namespace {
 
 using stock::hash_key;
 
-std::string text_of(const hash_key& key) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(key.half[0]),
-                  static_cast<unsigned long long>(key.half[1]));
-    return text;
+// n in hexadecimal, `digits` digits at least.
+std::string hex(std::uint64_t n, std::size_t digits = 1) {
+    char text[16];
+    auto end = std::to_chars(text, text + sizeof text, n, 16).ptr;
+    std::string digits_of(text, end);
+    return std::string(digits > digits_of.size() ? digits - digits_of.size() : 0, '0') + digits_of;
 }
+
+std::string text_of(const hash_key& key) { return hex(key.half[0], 16) + hex(key.half[1], 16); }
 
 // Words laid end to end in one buffer with 16 bytes after the last, as the input buffer holds
 // them, which the hash and the compare may read past a word's end.
@@ -89,11 +93,7 @@ std::uint64_t check(const std::vector<hash_key>& keys, const std::vector<std::st
 
 std::vector<std::string> hex_names(std::size_t count, const std::string& prefix = "") {
     std::vector<std::string> names;
-    char text[24];
-    for (std::size_t j = 0; j < count; ++j) {
-        std::snprintf(text, sizeof text, "%zx", j);
-        names.push_back(prefix + text);
-    }
+    for (std::size_t j = 0; j < count; ++j) names.push_back(prefix + hex(j));
     return names;
 }
 
