@@ -12,10 +12,10 @@
 // together, about as seldom as whole tags.  A record holds the column, the length and the name,
 // once per distinct name.
 //
-// A name lies at most 8 buckets from its home (its window), and behind fewer than 4 names of
+// A name lies at most 8 buckets from its home (its window), and behind fewer than 2 names of
 // its window whose tags end in the same 16 bits.  A name that finds no such place when it comes
 // is kept outside the slots, in a list ordered by a second tag and then by the name's bytes
-// (spilled_name), and a lookup that reads its whole window, or 4 other names of its tag there,
+// (spilled_name), and a lookup that reads its whole window, or 2 other names of its tag there,
 // goes on in that list.
 //
 // Guarantee, under a secret key: a run of full buckets is a range of tags that at least as many
@@ -23,7 +23,7 @@
 // tabulation bounds too.  So whatever the names, a lookup or an insertion reads O(1) buckets and
 // compares O(1) names in expectation, and costs O(length) to hash; random names leave about one
 // in 10^4 to the list.  Under a key that the input knows, names can crowd one window or one tag,
-// but a lookup still reads at most 8 buckets and compares at most 4 names there, then at most
+// but a lookup still reads at most 8 buckets and compares at most 2 names there, then at most
 // 3 log2(L) + 2 second tags and names in the list of L names; an insertion costs as much, and
 // O(1) amortised moves and comparisons in the list besides its share of a sort.  So n names
 // cost O(n log n) comparisons, however they are chosen (tests/unit/item_index_test.cpp counts
@@ -74,7 +74,7 @@ class basic_item_index {
 public:
     // What a lookup needs of a name before it reads the table.
     struct key {
-        std::uint32_t tag;
+        std::uint32_t tag, second;  // second: only while crowded
         std::size_t len;
     };
 
@@ -136,19 +136,24 @@ public:
         dropped += keep_spilled();
         if (dropped > 0) drop_records();
         repeating = 2 * dropped > queue.size();
+        crowded = 16 * list.size() > names;
         queue.clear();
         set_due();
     }
 
     // A lookup in three steps, so that a batch of them can overlap their misses: key_of() and
     // prefetch() for each, then probe() for each, then column() for each.
-    key key_of(std::string_view w) const { return {hash(w), w.size()}; }
-    void prefetch(const key& k) const { cpu::prefetch(&table[home(k.tag)]); }
+    key key_of(std::string_view w) const { return {hash(w), crowded ? hash.second(w) : 0, w.size()}; }
+    void prefetch(const key& k) const {
+        cpu::prefetch(&table[home(k.tag)]);
+        if (crowded) cpu::prefetch(&groups[group_of(k.second)]);
+    }
     // The slot (bucket * width + index) where w's lookup goes on: the first of w's window whose
     // tag is w's, with its record fetched into the cache, or else the first empty slot of the
     // first bucket with room; `spilled` if the window is full and holds no such tag.
     std::size_t probe(const key& k) const {
         assert(queue.empty());
+        if (crowded) prefetch_group(k.second);
         std::size_t b = home(k.tag);
         for (std::size_t d = 0; d < reach; ++d, b = after(b)) {
             const bucket& x = table[b];
@@ -178,7 +183,7 @@ public:
             std::size_t h = home(k.tag), b = at / width, d = b >= h ? b - h : b + buckets - h;
             at = find(b, d, k.tag, [&] { return w; });
         }
-        std::uint32_t ref = ref_of(at, w);
+        std::uint32_t ref = ref_of(at, w, crowded ? k.second : hash.second(w));
         return ref == 0 ? 0 : column_of(ref);
     }
 
@@ -199,9 +204,10 @@ private:
     // the slots' 16 bits) a lookup compares in its window.  With 8, random names spill about one
     // in 10^4 (one in 560 with 4, one in 2400 with 6, in tables of 10^5 to 10^7 names at three
     // quarters full, nearly all for a full window); a flood then costs a lookup 8 buckets that
-    // stay in the cache.
+    // stay in the cache.  Comparing 2 rather than 4 takes 5% less time on the one-tag flood of
+    // bench/cases_index.py, and random names seldom have 2 others of their 16 bits so near.
     static constexpr std::size_t reach = 8;
-    static constexpr unsigned crowd = 4;
+    static constexpr unsigned crowd = 2;
     // What probe() and find() give where a name has no place in its window: look in the list.
     static constexpr std::size_t spilled = std::numeric_limits<std::size_t>::max();
     // A name to be placed: its tag and its record.
@@ -315,17 +321,21 @@ private:
         }
         return spilled;
     }
-    // The record of name w from slot `at` of find() (0 for none).
+    // The record of name w from slot `at` of find() (0 for none), w's second tag given if it is
+    // known.
     std::uint32_t ref_of(std::size_t at, std::string_view w) const {
+        return at == spilled ? ref_of(at, w, hash.second(w)) : ref_at(at);
+    }
+    std::uint32_t ref_of(std::size_t at, std::string_view w, std::uint32_t second) const {
         if (at != spilled) return ref_at(at);
-        std::size_t i = in_list(w);
+        std::size_t i = in_list(w, second);
         return i < list.size() ? list[i].ref : 0;
     }
-    // Where name w is in the list (list.size() if it is not there): a binary search in its group.
-    std::size_t in_list(std::string_view w) const {
-        const std::uint32_t second = hash.second(w);
-        const std::size_t group = static_cast<std::size_t>(std::uint64_t{second} >> group_shift);
-        const std::size_t end = groups[group + 1];
+    // Where name w, of second tag `second`, is in the list (list.size() if it is not there): a
+    // binary search in its group.
+    std::size_t in_list(std::string_view w) const { return in_list(w, hash.second(w)); }
+    std::size_t in_list(std::string_view w, std::uint32_t second) const {
+        const std::size_t group = group_of(second), end = groups[group + 1];
         // The first entry of the group whose second tag is not below w's, by halving without a
         // branch, which would be mispredicted at every step (a third less time for the lookups
         // of the floods of bench/cases_index.py than std::lower_bound); then, among the entries
@@ -355,6 +365,15 @@ private:
         if (at == end || list[at].second != second) return list.size();
         tally();
         return same(name(list[at].ref), w) ? at : list.size();
+    }
+    std::size_t group_of(std::uint32_t second) const {
+        return static_cast<std::size_t>(std::uint64_t{second} >> group_shift);
+    }
+    // Asks for the few cache lines of the group of `second` at once.
+    void prefetch_group(std::uint32_t second) const {
+        const std::size_t group = group_of(second);
+        for (std::size_t i = groups[group]; i < groups[group + 1]; i += 64 / sizeof(spilled_name))
+            cpu::prefetch(&list[i]);
     }
     // Bytes compared as unsigned, the shorter first where one starts the other.
     static int bytes_order(std::string_view x, std::string_view y) {
@@ -551,6 +570,12 @@ private:
     std::size_t names = 0;    // distinct names with a slot
     std::size_t due = 0, due_at = 0;
     bool repeating = false;  // whether most names of the last pass were placed already (see add())
+    // Whether the list holds more than a 16th as many names as the slots, which only names
+    // crafted against the key make it do: then a lookup's key has the name's second tag, and
+    // prefetch() and probe() ask for the list's lines that column() may search, so that a batch
+    // overlaps those misses too (3% to 5% less time on the floods of bench/cases_index.py); the
+    // others pay a branch a step.
+    bool crowded = false;
     // Filled with empty buckets by writing, as a block that grows holds no defined values.
     block<bucket> table;
     block<char> records;

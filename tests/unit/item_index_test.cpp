@@ -156,13 +156,13 @@ void shared_tags() {
 
 // Names crafted against the key: 10^5 that share one tag, and 10^5 that share their home bucket,
 // each listed and looked up once, with as many unlisted names of the same kind looked up too,
-// take at most 4 log2(n) comparisons an insertion or lookup (about 1.4 log2(n) here), where a
+// take at most 2 log2(n) comparisons an insertion or lookup (0.3 to 0.45 log2(n) here), where a
 // list of one tag would take n / 2 each.  Then such names among random ones, and listed again
 // near and far, across passes.
 void floods(const hash_key& key) {
     const stock::keyed_hash hash(key);
     constexpr std::size_t n = 100000;
-    const std::uint64_t bound = std::uint64_t{12} * n * static_cast<std::uint64_t>(std::bit_width(n));
+    const std::uint64_t bound = std::uint64_t{6} * n * static_cast<std::uint64_t>(std::bit_width(n));
     for (bool tag : {true, false}) {
         std::vector<std::string> names = tag ? flood::one_tag(hash, 2 * n) : flood::one_home(hash, 2 * n, 7);
         if (tag)
