@@ -96,10 +96,8 @@ public:
 
     // A second tag of w, from the same tables but independent of the first on words of up to 8
     // bytes and unlike it on longer ones: bytes 0 to 7 are looked up in the tables of bytes 8 to
-    // 15, and bytes 8 to 15 of a longer word in those of 0 to 7 (the first tag's zeros past a
-    // word's end, which only add the same entries to every word of a length, are left out); and
-    // for a word of more than 16 bytes, the other half of SipHash.  The item index orders the
-    // names it keeps outside its slots by it.
+    // 15, and bytes 8 to 15 of a word of 9 to 16 bytes in those of 0 to 7; for a longer word, the
+    // other half of SipHash.  The item index orders the names it keeps outside its slots by it.
     std::uint32_t second(std::string_view w) const {
         std::size_t len = w.size();
         if (len > short_word) return static_cast<std::uint32_t>(sip(w));

@@ -1,8 +1,9 @@
 // index_flood [drawn]: the item index alone on the names of a stock-allocation input (as
-// gen_flood writes it): each name added, then looked up once in batches as the solvers look requests up, under the key
-// that gen_flood crafts its names against, or with "drawn" under a key drawn for the run, for which the same names are
-// as good as random.  Writes the sum of the columns found.  So the bench case sets a flood against random names of the
-// same number and size.
+// gen_flood writes it): each name added, then looked up once, in batches as the solvers look
+// requests up, under the key that gen_flood crafts its names against, or with "drawn" under a
+// key drawn for the run, for which the same names are as good as random.  Writes the sum of the
+// columns found.  So the bench case sets a flood against random names of the same number and
+// size.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
