@@ -74,7 +74,7 @@ class basic_item_index {
 public:
     // What a lookup needs of a name before it reads the table.
     struct key {
-        std::uint32_t tag, second;  // second: only while crowded
+        std::uint32_t tag;
         std::size_t len;
     };
 
@@ -136,24 +136,19 @@ public:
         dropped += keep_spilled();
         if (dropped > 0) drop_records();
         repeating = 2 * dropped > queue.size();
-        crowded = 16 * list.size() > names;
         queue.clear();
         set_due();
     }
 
     // A lookup in three steps, so that a batch of them can overlap their misses: key_of() and
     // prefetch() for each, then probe() for each, then column() for each.
-    key key_of(std::string_view w) const { return {hash(w), crowded ? hash.second(w) : 0, w.size()}; }
-    void prefetch(const key& k) const {
-        cpu::prefetch(&table[home(k.tag)]);
-        if (crowded) cpu::prefetch(&groups[group_of(k.second)]);
-    }
+    key key_of(std::string_view w) const { return {hash(w), w.size()}; }
+    void prefetch(const key& k) const { cpu::prefetch(&table[home(k.tag)]); }
     // The slot (bucket * width + index) where w's lookup goes on: the first of w's window whose
     // tag is w's, with its record fetched into the cache, or else the first empty slot of the
     // first bucket with room; `spilled` if the window is full and holds no such tag.
     std::size_t probe(const key& k) const {
         assert(queue.empty());
-        if (crowded) prefetch_group(k.second);
         std::size_t b = home(k.tag);
         for (std::size_t d = 0; d < reach; ++d, b = after(b)) {
             const bucket& x = table[b];
@@ -183,7 +178,7 @@ public:
             std::size_t h = home(k.tag), b = at / width, d = b >= h ? b - h : b + buckets - h;
             at = find(b, d, k.tag, [&] { return w; });
         }
-        std::uint32_t ref = ref_of(at, w, crowded ? k.second : hash.second(w));
+        std::uint32_t ref = ref_of(at, w);
         return ref == 0 ? 0 : column_of(ref);
     }
 
@@ -321,20 +316,15 @@ private:
         }
         return spilled;
     }
-    // The record of name w from slot `at` of find() (0 for none), w's second tag given if it is
-    // known.
+    // The record of name w from slot `at` of find() (0 for none).
     std::uint32_t ref_of(std::size_t at, std::string_view w) const {
-        return at == spilled ? ref_of(at, w, hash.second(w)) : ref_at(at);
-    }
-    std::uint32_t ref_of(std::size_t at, std::string_view w, std::uint32_t second) const {
         if (at != spilled) return ref_at(at);
-        std::size_t i = in_list(w, second);
+        std::size_t i = in_list(w);
         return i < list.size() ? list[i].ref : 0;
     }
-    // Where name w, of second tag `second`, is in the list (list.size() if it is not there): a
-    // binary search in its group.
-    std::size_t in_list(std::string_view w) const { return in_list(w, hash.second(w)); }
-    std::size_t in_list(std::string_view w, std::uint32_t second) const {
+    // Where name w is in the list (list.size() if it is not there): a binary search in its group.
+    std::size_t in_list(std::string_view w) const {
+        const std::uint32_t second = hash.second(w);
         const std::size_t group = group_of(second), end = groups[group + 1];
         // The first entry of the group whose second tag is not below w's, by halving without a
         // branch, which would be mispredicted at every step (a third less time for the lookups
@@ -368,12 +358,6 @@ private:
     }
     std::size_t group_of(std::uint32_t second) const {
         return static_cast<std::size_t>(std::uint64_t{second} >> group_shift);
-    }
-    // Asks for the few cache lines of the group of `second` at once.
-    void prefetch_group(std::uint32_t second) const {
-        const std::size_t group = group_of(second);
-        for (std::size_t i = groups[group]; i < groups[group + 1]; i += 64 / sizeof(spilled_name))
-            cpu::prefetch(&list[i]);
     }
     // Bytes compared as unsigned, the shorter first where one starts the other.
     static int bytes_order(std::string_view x, std::string_view y) {
@@ -570,12 +554,6 @@ private:
     std::size_t names = 0;    // distinct names with a slot
     std::size_t due = 0, due_at = 0;
     bool repeating = false;  // whether most names of the last pass were placed already (see add())
-    // Whether the list holds more than a 16th as many names as the slots, which only names
-    // crafted against the key make it do: then a lookup's key has the name's second tag, and
-    // prefetch() and probe() ask for the list's lines that column() may search, so that a batch
-    // overlaps those misses too (3% to 5% less time on the floods of bench/cases_index.py); the
-    // others pay a branch a step.
-    bool crowded = false;
     // Filled with empty buckets by writing, as a block that grows holds no defined values.
     block<bucket> table;
     block<char> records;
