@@ -16,19 +16,32 @@
 // their length built for the machine's byte order (see same()); the numbers in the records are
 // written and read in the machine's own order.
 //
-// Guarantee: a run of full buckets is a range of tags that at least as many names fall into as
-// it has slots, which the argument that bounds linear probing under simple tabulation bounds
-// too.  So whatever the names, a lookup or an insertion reads O(1) buckets and compares O(1)
-// names in expectation, and costs O(length) to hash; the answers do not depend on the key.
-// Names are inserted in passes (see index()), at the same cost each.  A lookup allocates
-// nothing, and an unlisted name is not added.
+// A name lies at most 8 buckets from its home (its window), and behind fewer than 2 names of
+// its window whose tags end in the same 16 bits.  A name that finds no such place when it comes
+// is kept outside the slots, in a list ordered by a second tag and then by the name's bytes
+// (spilled_name), and a lookup that reads its whole window, or 2 other names of its tag there,
+// goes on in that list.
+//
+// Guarantee, under a secret key: a run of full buckets is a range of tags that at least as many
+// names fall into as it has slots, which the argument that bounds linear probing under simple
+// tabulation bounds too.  So whatever the names, a lookup or an insertion reads O(1) buckets and
+// compares O(1) names in expectation, and costs O(length) to hash; random names leave about one
+// in 10^4 to the list.  Under a key that the input knows, names can crowd one window or one tag,
+// but a lookup still reads at most 8 buckets and compares at most 2 names there, then at most
+// 3 log2(L) + 2 second tags and names in the list of L names; an insertion costs as much, and
+// O(1) amortised moves and comparisons in the list besides its share of a sort.  So n names
+// cost O(n log n) comparisons, however they are chosen (tests/unit/item_index_test.cpp counts
+// them), and the answers never depend on the key.  Names are inserted in passes (see index()).
+// A lookup allocates nothing, and an unlisted name is not added.
 //
 // Memory, for D distinct names of B bytes in all: B + 6*D bytes of records (8 more for a name of
-// 255 bytes or more) and at most 8.6*D + 128 bytes of slots.  While the names are read, a name
-// listed again takes room until its pass drops it (at most half the records, or 1 MiB, and one
-// name), and each name not yet placed 8 bytes in the queue and 8 in its pass (at most 16 MiB);
-// as those count when the slots grow, with names listed again the slots take at most 69*D bytes
-// and 2.3 MiB or, once D reaches m/64, up to 8.6*m bytes.
+// 255 bytes or more) and at most 8.6*D + 128 bytes of slots and list (8.25 bytes a name in the
+// list, which takes no slot, and for the moment of a pass as much again).  While the names are
+// read, a name listed again takes room until its pass drops it (at most half the records, or 1
+// MiB, and one name), and each name not yet placed 8 bytes in the queue and 8 in its pass (at
+// most 16 MiB, or half a byte for each name in the list); as those count when the slots grow,
+// with names listed again the slots take at most 69*D bytes and 2.3 MiB or, once D reaches m/64,
+// up to 8.6*m bytes.
 //
 // Buckets against single slots in a power-of-two table at most three quarters full: 21% less
 // memory and 8% to 24% less time on allocation (e), 4-byte names, 5% to 26% less on (c).
@@ -55,7 +68,14 @@
 
 namespace stock {
 
-class item_index {
+// What the index calls once for every comparison of two names, so that a test can count them;
+// the solvers' index counts nothing.
+struct no_tally {
+    void operator()() const {}
+};
+
+template <class Tally = no_tally>
+class basic_item_index {
 public:
     // What a lookup needs of a name before it reads the table.
     struct key {
@@ -64,7 +84,8 @@ public:
     };
 
     // For `count` names to come (the input's m), which the table may grow in advance for.
-    explicit item_index(std::size_t count) : announced(count) {
+    explicit basic_item_index(std::size_t count, const hash_key& secret = hash_key::drawn(), Tally counter = {})
+        : hash(secret), tally(counter), announced(count) {
         table.grow(buckets);
         std::fill_n(&table[0], buckets, bucket{});
         records_for(1024);
@@ -83,7 +104,7 @@ public:
         ++added;
         std::uint32_t tag = hash(w);
         if (repeating) {
-            if (std::uint32_t ref = ref_at(find(home(tag), tag, [&] { return w; })); ref != 0) {
+            if (std::uint32_t ref = ref_of(find(home(tag), 0, tag, [&] { return w; }), w); ref != 0) {
                 set_column(ref, j);
                 return;
             }
@@ -117,6 +138,7 @@ public:
         while (4 * (names + queue.size()) > 3 * width * buckets)
             grow(64 * std::uint64_t{names} >= announced ? planned() : std::min(4 * buckets, planned()));
         std::size_t dropped = place(queue);
+        dropped += keep_spilled();
         if (dropped > 0) drop_records();
         repeating = 2 * dropped > queue.size();
         queue.clear();
@@ -127,12 +149,13 @@ public:
     // prefetch() for each, then probe() for each, then column() for each.
     key key_of(std::string_view w) const { return {hash(w), w.size()}; }
     void prefetch(const key& k) const { cpu::prefetch(&table[home(k.tag)]); }
-    // The slot (bucket * width + index) where w's lookup goes on: the first from w's home whose
+    // The slot (bucket * width + index) where w's lookup goes on: the first of w's window whose
     // tag is w's, with its record fetched into the cache, or else the first empty slot of the
-    // first bucket with room.
+    // first bucket with room; `spilled` if the window is full and holds no such tag.
     std::size_t probe(const key& k) const {
         assert(queue.empty());
-        for (std::size_t b = home(k.tag);; b = after(b)) {
+        std::size_t b = home(k.tag);
+        for (std::size_t d = 0; d < reach; ++d, b = after(b)) {
             const bucket& x = table[b];
             if (unsigned m = same_tag(x, k.tag)) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
@@ -143,31 +166,59 @@ public:
             }
             if (!full(x)) return b * width + first_empty(x);
         }
+        return spilled;
     }
     // The column of w (0 for an unlisted name), from slot `at` of probe(k), k = key_of(w).  An
     // empty slot there ends the lookup: it is the first one of its bucket, after none with w's
     // tag.
     std::uint32_t column(std::size_t at, const key& k, std::string_view w) const {
-        assert(at < buckets * width && k.len == w.size());
-        std::uint32_t ref = ref_at(at);
-        if (ref != 0 && !same(name(ref), w)) ref = ref_at(find(at / width, k.tag, [&] { return w; }));
+        assert((at < buckets * width || at == spilled) && k.len == w.size());
+        if (at != spilled) {
+            std::uint32_t ref = ref_at(at);
+            if (ref == 0) return 0;
+            tally();
+            if (same(name(ref), w)) return column_of(ref);
+            // The first name of w's tag in the window is another: go on from its bucket, which
+            // lies `d` buckets from w's home.
+            std::size_t h = home(k.tag), b = at / width, d = b >= h ? b - h : b + buckets - h;
+            at = find(b, d, k.tag, [&] { return w; });
+        }
+        std::uint32_t ref = ref_of(at, w);
         return ref == 0 ? 0 : column_of(ref);
     }
 
-    // The name that stands for column j, if one does; found by a walk over the slots, for
-    // messages only.
+    // The name that stands for column j, if one does; found by a walk over the slots and the
+    // list, for messages only.
     std::optional<std::string_view> name_of(std::uint32_t j) const {
         for (std::size_t b = 0; b < buckets; ++b)
             for (std::uint32_t ref : table[b].ref)
                 if (ref != 0 && column_of(ref) == j) return name(ref);
+        for (const spilled_name& e : list)
+            if (column_of(e.ref) == j) return name(e.ref);
         return std::nullopt;
     }
 
 private:
     static constexpr std::size_t width = 10;  // slots a bucket
+    // How far a name may lie from its home, in buckets, and how many other names of its tag (by
+    // the slots' 16 bits) a lookup compares in its window.  With 8, random names spill about one
+    // in 10^4 (one in 560 with 4, one in 2400 with 6, in tables of 10^5 to 10^7 names at three
+    // quarters full, nearly all for a full window); a flood then costs a lookup 8 buckets that
+    // stay in the cache.  Comparing 2 rather than 4 takes 5% less time on the one-tag flood of
+    // bench/cases_index.py, and random names seldom have 2 others of their 16 bits so near.
+    static constexpr std::size_t reach = 8;
+    static constexpr unsigned crowd = 2;
+    // What probe() and find() give where a name has no place in its window: look in the list.
+    static constexpr std::size_t spilled = std::numeric_limits<std::size_t>::max();
     // A name to be placed: its tag and its record.
     struct slot {
         std::uint32_t tag = 0, ref = 0;
+    };
+    // A name kept in the list: its second tag (keyed_hash.hpp), by which the list is ordered
+    // first, so that most comparisons read no record, and its record.  Names of one second tag
+    // follow in the order of their bytes, compared as unsigned.
+    struct spilled_name {
+        std::uint32_t second = 0, ref = 0;
     };
     // The low 16 bits of the slots' tags, the number of slots filled (from the first) in
     // low[width], and where the slots' records start (0 for an empty slot).
@@ -256,19 +307,81 @@ private:
         const auto& mask = masks[a.size()];
         return (((x[0] ^ y[0]) & mask[0]) | ((x[1] ^ y[1]) & mask[1])) == 0;
     }
-    // The slot from bucket b on that holds the name w() has, which is asked for only when a
-    // slot's tag matches, or else the first empty slot of the first bucket with room.
+    // The slot from bucket b (which lies d buckets into the window, after no slot of the tag)
+    // on that holds the name w() has, which is asked for only when a slot's tag matches, or else
+    // the first empty slot of the first bucket with room; `spilled` once the window ends or
+    // `crowd` names of the tag differ from w().
     template <class Name>
-    std::size_t find(std::size_t b, std::uint32_t tag, const Name& w) const {
-        for (;; b = after(b)) {
+    std::size_t find(std::size_t b, std::size_t d, std::uint32_t tag, const Name& w) const {
+        unsigned compared = 0;
+        for (; d < reach; ++d, b = after(b)) {
             const bucket& x = table[b];
             for (unsigned m = same_tag(x, tag); m != 0; m &= m - 1) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
+                tally();
                 if (same(name(x.ref[i]), w())) return b * width + i;
+                if (++compared == crowd) return spilled;
             }
             if (!full(x)) return b * width + first_empty(x);
         }
+        return spilled;
     }
+    // The record of name w from slot `at` of find() (0 for none).
+    std::uint32_t ref_of(std::size_t at, std::string_view w) const {
+        if (at != spilled) return ref_at(at);
+        std::size_t i = in_list(w);
+        return i < list.size() ? list[i].ref : 0;
+    }
+    // Where name w is in the list (list.size() if it is not there): a binary search in its group.
+    std::size_t in_list(std::string_view w) const {
+        const std::uint32_t second = hash.second(w);
+        const std::size_t group = group_of(second), end = groups[group + 1];
+        // The first entry of the group whose second tag is not below w's, by halving without a
+        // branch, which would be mispredicted at every step (a third less time for the lookups
+        // of the floods of bench/cases_index.py than std::lower_bound); then, among the entries
+        // of w's second tag, if there are more than one, the first whose name is not before w.
+        std::size_t at = groups[group];
+        if (std::size_t count = end - at; count > 0) {
+            for (; count > 1; count -= count / 2) {
+                tally();
+                at += static_cast<std::size_t>(list[at + count / 2 - 1].second < second) * (count / 2);
+            }
+            tally();
+            at += static_cast<std::size_t>(list[at].second < second);
+        }
+        if (at + 1 < end && list[at + 1].second == second) {
+            auto from = list.begin() + static_cast<std::ptrdiff_t>(at),
+                 to = list.begin() + static_cast<std::ptrdiff_t>(end);
+            to = std::upper_bound(from, to, second, [&](std::uint32_t x, const spilled_name& e) {
+                tally();
+                return x < e.second;
+            });
+            from = std::lower_bound(from, to, w, [&](const spilled_name& e, std::string_view x) {
+                tally();
+                return bytes_order(name(e.ref), x) < 0;
+            });
+            at = static_cast<std::size_t>(from - list.begin());
+        }
+        if (at == end || list[at].second != second) return list.size();
+        tally();
+        return same(name(list[at].ref), w) ? at : list.size();
+    }
+    std::size_t group_of(std::uint32_t second) const {
+        return static_cast<std::size_t>(std::uint64_t{second} >> group_shift);
+    }
+    // Bytes compared as unsigned, the shorter first where one starts the other.
+    static int bytes_order(std::string_view x, std::string_view y) {
+        std::size_t n = std::min(x.size(), y.size());
+        if (int c = n == 0 ? 0 : std::memcmp(x.data(), y.data(), n); c != 0) return c;
+        return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    }
+    // The order of list entries a and b (below 0: a first): by second tag, then by bytes.
+    int order(const spilled_name& a, const spilled_name& b) const {
+        tally();
+        if (a.second != b.second) return a.second < b.second ? -1 : 1;
+        return bytes_order(name(a.ref), name(b.ref));
+    }
+
     // Writes s into slot p, the first empty one of its bucket.
     void set(std::size_t p, const slot& s) {
         bucket& x = table[p / width];
@@ -282,7 +395,8 @@ private:
     // table is swept from end to end instead of missing the cache once a name: 34% less time on
     // allocation (e), 4-byte names, than one name at a time with the slots prefetched in
     // batches.  A name placed already gets the column of the later one, whose record is marked
-    // dropped; returns the number of those.
+    // dropped; returns the number of those.  A name with no place in its window goes to
+    // `spills`, for keep_spilled().
     std::size_t place(const std::vector<slot>& from) {
         assert(4 * (names + from.size()) <= 3 * width * buckets);
         // By the top 12 bits of their tags, which the homes follow, in one counting pass; within
@@ -297,8 +411,10 @@ private:
             const slot& e = order[i];
             if (std::size_t ahead = i + 32; ahead < order.size()) cpu::prefetch(&table[home(order[ahead].tag)]);
             // A new name's record is not read: in this order it would miss the cache.
-            std::size_t p = find(home(e.tag), e.tag, [&] { return name(e.ref); });
-            if (std::uint32_t ref = ref_at(p); ref != 0) {
+            std::size_t p = find(home(e.tag), 0, e.tag, [&] { return name(e.ref); });
+            if (p == spilled) {
+                spills.push_back({hash.second(name(e.ref)), e.ref});
+            } else if (std::uint32_t ref = ref_at(p); ref != 0) {
                 set_column(ref, column_of(e.ref));
                 set_column(e.ref, dropped_mark);
                 ++dropped;
@@ -309,6 +425,73 @@ private:
         }
         return dropped;
     }
+    // Merges the names spilled since the last merge into the list, in one sort and one pass
+    // over the list: a name there already, or spilled earlier, keeps its first record, given
+    // the last column, and the later records are marked dropped; returns the number of those.
+    // The passes hold at least a 32nd as many names as the list (set_due()), so that a name
+    // costs O(1) amortised moves and comparisons here besides its share of the sort.
+    std::size_t keep_spilled() {
+        if (spills.empty()) return 0;
+        sort_spills();
+        std::size_t dropped = 0;
+        std::vector<spilled_name> merged;
+        merged.reserve(list.size() + spills.size());
+        auto add = [&](const spilled_name& e) {
+            if (!merged.empty() && order(merged.back(), e) == 0) {
+                set_column(merged.back().ref, column_of(e.ref));
+                set_column(e.ref, dropped_mark);
+                ++dropped;
+            } else {
+                merged.push_back(e);
+            }
+        };
+        std::size_t i = 0;
+        for (const spilled_name& e : spills) {
+            while (i < list.size() && order(list[i], e) <= 0) merged.push_back(list[i++]);
+            add(e);
+        }
+        merged.insert(merged.end(), list.begin() + static_cast<std::ptrdiff_t>(i), list.end());
+        list.swap(merged);
+        spills.clear();
+        group_list();
+        return dropped;
+    }
+    // Sorts the spilled names in the list's order, equal names by record (in input order): by
+    // their second tags in two counting passes of 16 bits each, then each run of one second tag
+    // by the rest, so that most names are sorted without reading their records.
+    void sort_spills() {
+        std::vector<spilled_name> to(spills.size());
+        for (unsigned shift : {0u, 16u}) {
+            std::vector<std::uint32_t> at(std::size_t(1) << 16);
+            for (const spilled_name& e : spills) ++at[e.second >> shift & 0xFFFF];
+            std::uint32_t sum = 0;
+            for (std::uint32_t& a : at) sum += a, a = sum - a;
+            for (const spilled_name& e : spills) to[at[e.second >> shift & 0xFFFF]++] = e;
+            spills.swap(to);
+        }
+        for (auto run = spills.begin(); run != spills.end();) {
+            auto end = std::find_if(run, spills.end(), [&](const spilled_name& e) { return e.second != run->second; });
+            if (end - run > 1)
+                std::sort(run, end, [&](const spilled_name& a, const spilled_name& b) {
+                    int c = order(a, b);
+                    return c != 0 ? c < 0 : a.ref < b.ref;
+                });
+            run = end;
+        }
+    }
+    // Where each group of second tags (by their top bits, 16 to 32 names a group in a list of 32 or
+    // more) starts in the list, so that a lookup searches its group alone: one read of this, at
+    // most a 32nd of the list's size, in place of the first steps of a binary search, each of
+    // which misses the cache.
+    void group_list() {
+        unsigned bits = 0;
+        while (bits < 32 && std::size_t(16) << bits <= list.size()) ++bits;
+        group_shift = 32 - bits;
+        groups.assign((std::size_t(1) << bits) + 1, 0);
+        for (const spilled_name& e : list) ++groups[(std::uint64_t{e.second} >> group_shift) + 1];
+        for (std::size_t g = 1; g < groups.size(); ++g) groups[g] += groups[g - 1];
+    }
+
     // Moves the queued records that are kept down over those dropped, in input order, and points
     // their slots at where they now are.
     void drop_records() {
@@ -318,11 +501,19 @@ private:
             if (column_of(e.ref) == dropped_mark) continue;
             std::size_t size = units(length(e.ref));
             if (to != e.ref) {
-                std::memmove(record(to), record(e.ref), unit * size);
+                // Its slot is in its window, or else its list entry, found by its name before
+                // the move.
                 std::uint32_t* at = nullptr;
-                for (std::size_t b = home(e.tag); !at; b = after(b))
+                std::size_t b = home(e.tag);
+                for (std::size_t d = 0; d < reach && !at; ++d, b = after(b))
                     for (std::uint32_t& ref : table[b].ref)
                         if (ref == e.ref) at = &ref;
+                if (!at) {
+                    std::size_t i = in_list(name(e.ref));
+                    assert(i < list.size());
+                    at = &list[i].ref;
+                }
+                std::memmove(record(to), record(e.ref), unit * size);
                 *at = static_cast<std::uint32_t>(to);
             }
             to += size;
@@ -335,10 +526,12 @@ private:
     // order, by place() on 2^18 at a time (4 MiB beside the table), as a slot keeps too few
     // bits of its tag to find its new home.
     void grow(std::size_t to) {
-        assert(to > buckets);
+        assert(to > buckets && spills.empty());
         buckets = to, names = 0;
         table.grow(buckets);
         std::fill_n(&table[0], buckets, bucket{});
+        list.clear();
+        group_list();
         std::size_t end = queue.empty() ? records_end : queue.front().ref;
         std::vector<slot> again;
         for (std::size_t ref = 1; ref < end; ref += units(length(ref))) {
@@ -346,24 +539,27 @@ private:
             if (again.size() == std::size_t(1) << 18) place(again), again.clear();
         }
         place(again);
+        [[maybe_unused]] std::size_t dropped = keep_spilled();
+        assert(dropped == 0);  // the records placed before differ
     }
 
-    // The buckets that the names announced take if they all differ: more than the table needs
-    // whenever it grows, as the names read are never more than those announced.
-    // In 64 bits, as 4 * announced passes a 32-bit std::size_t.
+    // The buckets that the names announced take if they all differ, but for those in the list:
+    // more than the table needs whenever it grows, as the names read are never more than those
+    // announced.  In 64 bits, as 4 * announced passes a 32-bit std::size_t.
     std::size_t planned() const {
-        return static_cast<std::size_t>((4 * std::uint64_t{announced} + 3 * width - 1) / (3 * width));
+        return static_cast<std::size_t>((4 * std::uint64_t{announced - list.size()} + 3 * width - 1) / (3 * width));
     }
 
     // The queue is placed once it holds `due` names or the records reach `due_at` units (see
     // add()), both set after each pass: 15 instructions fewer a name than working them out in
     // add(), 4% of allocate1's (3% less time at best on allocation (e), 4-byte names).
     void set_due() {
-        due = std::clamp(names, std::size_t(1) << 16, std::size_t(1) << 20);
+        due = std::max(std::clamp(names + list.size(), std::size_t(1) << 16, std::size_t(1) << 20), list.size() / 32);
         due_at = records_end + std::max(std::size_t(1) << 19, records_end / 2);
     }
 
     keyed_hash hash;
+    [[no_unique_address]] Tally tally;
     std::size_t announced;    // names to come, the input's m
     std::size_t added = 0;    // names given to add()
     std::size_t buckets = 2;  // in the table
@@ -377,6 +573,13 @@ private:
     // The names whose records are written but not yet placed, in input order: the last
     // records, from the first one's on.
     std::vector<slot> queue;
+    // The names kept outside the slots, ordered by name, and those spilled by place() and not
+    // yet merged into them.
+    std::vector<spilled_name> list, spills;
+    std::vector<std::uint32_t> groups = {0, 0};
+    unsigned group_shift = 32;
 };
+
+using item_index = basic_item_index<>;
 
 }  // namespace stock

@@ -18,11 +18,8 @@
 // The key comes from std::random_device.  Where that throws or yields only a constant (the
 // standard allows a device without entropy), the key is mixed from the clock and from where the
 // stack and the heap lie: unpredictable in practice, but not a secret that a determined input
-// could not learn by timing many runs; a flood crafted against one key then makes lookups slow
-// (linear in the names of one tag) but never wrong.
-//
-// For tests: ALLOCATE_HASH_KEY, when set to 32 hexadecimal digits, fixes the key, so that a run
-// that places the names in some order can be replayed; the answers never depend on the key.
+// could not learn by timing many runs.  The item index bounds its cost even for names crafted
+// against a known key (item_index.hpp); a test builds it with a key of its own.
 #pragma once
 
 #include <array>
@@ -30,7 +27,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -44,10 +40,34 @@ namespace stock {
 
 namespace digits = io::detail::digits;
 
+// The key: two 64-bit halves.
+struct hash_key {
+    std::uint64_t half[2] = {0, 0};
+
+    // A key from std::random_device, or else from the clock and addresses (see above).
+    static hash_key drawn() {
+        hash_key key;
+        try {
+            auto held = std::make_unique<std::random_device>();  // 5 KiB, too much for the stack
+            std::random_device& device = *held;
+            if (device.entropy() > 0) {
+                for (std::uint64_t& half : key.half) half = std::uint64_t{device()} << 32 | device();
+                return key;
+            }
+        } catch (const std::exception&) {  // no device to be had: the fallback below
+        }
+        auto heap = std::make_unique<char>();
+        key.half[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        key.half[1] = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        key.half[0] ^= reinterpret_cast<std::uintptr_t>(&heap) * 0x9e3779b97f4a7c15;
+        key.half[1] ^= reinterpret_cast<std::uintptr_t>(heap.get()) * 0xc2b2ae3d27d4eb4f;
+        return key;
+    }
+};
+
 class keyed_hash {
 public:
-    keyed_hash() {
-        draw_key();
+    explicit keyed_hash(const hash_key& key) : k{key.half[0], key.half[1]} {
         auto drawn = [&](char table, char entry) {
             const char at[2] = {table, entry};
             return static_cast<std::uint32_t>(sip(std::string_view(at, 2)) >> 32);
@@ -82,6 +102,25 @@ public:
         return tag ^ (len > 12 ? entries(8, 8) : entries(8, 4));
     }
 
+    // A second tag of w, from the same tables but independent of the first on words of up to 8
+    // bytes and unlike it on longer ones: bytes 0 to 7 are looked up in the tables of bytes 8 to
+    // 15, and bytes 8 to 15 of a word of 9 to 16 bytes in those of 0 to 7; for a longer word, the
+    // other half of SipHash.  The item index orders the names it keeps outside its slots by it.
+    std::uint32_t second(std::string_view w) const {
+        std::size_t len = w.size();
+        if (len > short_word) return static_cast<std::uint32_t>(sip(w));
+        // The 8 bytes from `at` on, zeros from w's end on, looked up in the tables from `first` on.
+        auto entries = [&](std::size_t at, std::size_t first) {
+            std::uint64_t x = load_little(w.data() + at);
+            if (len - at < 8) x &= (std::uint64_t{1} << (8 * (len - at))) - 1;
+            std::uint32_t h = 0;
+            for (std::size_t i = 0; i < 8; ++i) h ^= t->by_byte[first + i][(x >> (8 * i)) & 0xFF];
+            return h;
+        };
+        std::uint32_t tag = std::rotl(t->by_length[len], 16) ^ entries(0, 8);
+        return len <= 8 ? tag : tag ^ entries(8, 0);
+    }
+
 private:
     // 8 bytes at p, the first one lowest.
     static std::uint64_t load_little(const char* p) {
@@ -97,40 +136,6 @@ private:
         if constexpr (std::endian::native == std::endian::big)
             x = static_cast<std::uint32_t>(digits::byteswap(x) >> 32);
         return x;
-    }
-
-    void draw_key() {
-        if (const char* fixed = std::getenv("ALLOCATE_HASH_KEY"); fixed && parse_key(fixed)) return;
-        try {
-            auto held = std::make_unique<std::random_device>();  // 5 KiB, too much for the stack
-            std::random_device& device = *held;
-            if (device.entropy() > 0) {
-                for (std::uint64_t& half : k) half = std::uint64_t{device()} << 32 | device();
-                return;
-            }
-        } catch (const std::exception&) {  // no device to be had: the fallback below
-        }
-        auto heap = std::make_unique<char>();
-        k[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        k[1] = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-        k[0] ^= reinterpret_cast<std::uintptr_t>(&heap) * 0x9e3779b97f4a7c15;
-        k[1] ^= reinterpret_cast<std::uintptr_t>(heap.get()) * 0xc2b2ae3d27d4eb4f;
-    }
-    // Whether `text` is 32 hexadecimal digits, which it then makes the key, k[0] first.
-    bool parse_key(std::string_view text) {
-        if (text.size() != 32) return false;
-        std::uint64_t half[2] = {0, 0};
-        for (std::size_t i = 0; i < 32; ++i) {
-            char c = text[i];
-            unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
-                             : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
-                             : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
-                                                    : 16;
-            if (digit == 16) return false;
-            half[i / 16] = half[i / 16] << 4 | digit;
-        }
-        k[0] = half[0], k[1] = half[1];
-        return true;
     }
 
     std::uint64_t sip(std::string_view w) const {

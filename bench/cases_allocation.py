@@ -3,7 +3,7 @@
 # (a) random requests on a large, mostly stocked table, where every request touches a random cell;
 # (b) a table that is empty but for its last cell, with every request asking for column 0, where
 #     a request that walked the table would cost n * m;
-# (c) names that all share one home slot under the fixed hash the item index once used;
+# (c) names that all share one tag under a key other than the run's (bench/gen_flood.cpp);
 # (d) a wide table whose ten of millions of columns all have the same name, where memory must
 #     follow the distinct names and not the columns (the tables are 534 MiB);
 # (e) many distinct names: short ones with no requests, where building the index is all the work,

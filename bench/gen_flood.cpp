@@ -1,53 +1,27 @@
-// gen_flood M Q SEED: one stock-allocation input whose item names all collide under the fixed
-// hash that the item index once used, so that an index probing with it does O(m) work per name:
-// 1 store, M distinct 8-byte names (bytes 0x21 to 0xff) that all share their home slot in any
-// table of up to 2^24 slots, every count 1, and Q requests for random listed names.
-//
-// That hash took each 8-byte chunk as h = (h ^ chunk) * K1, h ^= h >> 29 (h starting at the
-// length), and the home slot as the top bits of h * K2.  Every step can be undone, so a name is
-// made backwards from a product h * K2 below 2^40.
-#include <cstdint>
+// gen_flood M Q SEED [home]: one stock-allocation input whose M item names are crafted against
+// the item index's hash under a fixed key (flood::bench_key, tests/unit/flood.hpp): all 8 bytes
+// (0x21 to 0xff), distinct, sharing one tag, or with "home" one home bucket; 1 store, every count
+// 1, and Q requests for random listed names, in random order.  A solver draws its own key, so that for it these
+// are names crafted against a key it does not have (allocation (c)); index_flood, which builds
+// the index under that fixed key, meets them as a flood.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
-namespace {
-
-constexpr std::uint64_t k1 = 0x9e3779b97f4a7c15, k2 = 0xbf58476d1ce4e5b9;
-
-// The inverse of an odd number modulo 2^64, by Newton's iteration.
-std::uint64_t inverse(std::uint64_t a) {
-    std::uint64_t x = a;
-    for (int i = 0; i < 6; ++i) x *= 2 - a * x;
-    return x;
-}
-
-}  // namespace
+#include "../tests/unit/flood.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 4) return 2;
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "home") == 0)) return 2;
     long m = std::atol(argv[1]), q = std::atol(argv[2]);
     std::mt19937_64 rng(std::strtoull(argv[3], nullptr, 10));
-    const std::uint64_t inv1 = inverse(k1), inv2 = inverse(k2);
-
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    while (static_cast<long>(names.size()) < m) {
-        std::uint64_t h = (rng() >> 24) * inv2;
-        std::uint64_t x = h ^ (h >> 29) ^ (h >> 58);
-        std::uint64_t chunk = (x * inv1) ^ 8;
-        std::string w(8, ' ');
-        bool ok = true;
-        for (int b = 0; b < 8; ++b) {
-            w[static_cast<std::size_t>(b)] = static_cast<char>(chunk >> (8 * b));
-            ok &= (chunk >> (8 * b) & 0xff) > 0x20;
-        }
-        if (ok && seen.insert(w).second) names.push_back(w);
-    }
-
+    const stock::keyed_hash hash(flood::bench_key);
+    std::vector<std::string> names = argc == 5 ? flood::one_home(hash, static_cast<std::size_t>(m), rng())
+                                               : flood::one_tag(hash, static_cast<std::size_t>(m));
+    std::shuffle(names.begin(), names.end(), rng);
     std::printf("1 %ld\n", m);
     for (long j = 0; j < m; ++j)
         std::printf("%s%c", names[static_cast<std::size_t>(j)].c_str(), j % 16 == 15 || j == m - 1 ? '\n' : ' ');

@@ -1,4 +1,3 @@
-import os
 import random
 import time
 import unittest
@@ -205,16 +204,6 @@ def no_stock(names, asked):
     return text, ("0 " * m + "\n" + "".join(f"{u} " for u in unmet) + "\n").encode()
 
 
-def run_keyed(prog, text, key):
-    """(stdout, stderr, status) of a run with the index's hash key fixed to `key` (32 hex digits;
-    None: drawn by the program)."""
-    env = dict(os.environ)
-    env.pop("ALLOCATE_HASH_KEY", None)
-    if key is not None:
-        env["ALLOCATE_HASH_KEY"] = key
-    return harness.run(prog, text, env=env)
-
-
 class Allocate(harness.SolverTest):
     def test_cases(self):
         for prog, cases in [("allocate1", CASES), ("allocate2", ALLOCATE2), ("allocate3", ALLOCATE3),
@@ -304,38 +293,6 @@ class Allocate(harness.SolverTest):
         for prog in BUILDS:
             with self.subTest(prog=prog):
                 self.assertTrue(self.answer(prog, text) == expected, "the output differs")  # too long to show
-
-    def test_every_name_found_after_the_index_grows(self):
-        # The index takes the names in passes, and its table grows before a pass: by 4 at a time
-        # up to the size that the m names announced take, and straight to it once the distinct
-        # names are a 64th of m, refilled from the names' records.  Here a table of 32768 buckets
-        # that holds 235930 names grows to 40000 buckets for m = 300000 and to 266667 for
-        # m = 2 * 10^6; and a name listed again at the start of the first pass of 2^16 names
-        # has its record dropped there, the records after it moved down, before the table grows
-        # from them for m = 400000.  Where the names lie depends on the hash key, drawn here for
-        # each run (ALLOCATE_HASH_KEY) and shown on a failure, so that it can be replayed.
-        # Every name asked once shows in its last column.
-        tables = [[f"{j:x}" for j in range(300000)], [f"{j:x}" for j in range(2000000)],
-                  ["a", "a"] + [f"n{j}" for j in range(399998)]]
-        rng = random.Random()
-        for names in tables:
-            text, expected = no_stock(names, names[::-1] + ["a", "unlisted"])
-            for run in range(8):
-                key = f"{rng.getrandbits(128):032x}"
-                with self.subTest(m=len(names), run=run, key=key):
-                    out, err, status = run_keyed("allocate1", text, key)
-                    self.assertEqual((err, status), (b"", 0))
-                    self.assertTrue(out == expected, f"the output differs with ALLOCATE_HASH_KEY={key}")
-
-    def test_hash_key_changes_no_answer(self):
-        # The key fixed for tests, malformed ones (which are ignored) and a drawn one give the
-        # same answers.
-        names = [f"{j:x}" for j in range(70000)] + ["5", "abc"]
-        text, expected = no_stock(names, names[::7] + ["zz"])
-        for key in [None, "0" * 32, "f" * 32, "0123456789abcdefFEDCBA9876543210", "", "12", "g" * 32, "0" * 33]:
-            for prog in BUILDS:
-                with self.subTest(prog=prog, key=key):
-                    self.assertEqual(run_keyed(prog, text, key), (expected, b"", 0))
 
     def test_names_listed_again_across_the_index(self):
         # The index takes the names in passes of 2^16 and more.  Here 300000 names repeat at

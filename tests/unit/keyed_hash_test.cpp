@@ -12,7 +12,7 @@
 
 namespace {
 
-const stock::keyed_hash tag;
+const stock::keyed_hash tag(stock::hash_key::drawn());
 
 // w as the hash reads it: followed by 16 readable bytes.
 std::uint32_t tag_of(const std::string& w) {
