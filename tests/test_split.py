@@ -2,6 +2,7 @@ import heapq
 import itertools
 import random
 import subprocess
+import tempfile
 import unittest
 
 import harness
@@ -215,6 +216,25 @@ class Split(harness.SolverTest):
                 p = subprocess.run(harness.command("split"), input=case(lengths, k).encode(),
                                    capture_output=True, timeout=60, preexec_fn=limit)
                 self.assertEqual((p.returncode, p.stderr, p.stdout), (0, b"", f"{expected}\n".encode()))
+
+    @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
+    def test_a_header_claiming_more_than_follows_reserves_nothing_for_it(self):
+        # 2^31 - 1 lengths claimed, 16 GiB had they been reserved, and three given: the early end,
+        # within a 64 MiB address space, whether the input comes through a pipe or from a file,
+        # whose size bounds what is reserved.
+        text = b"2147483647 1 5 6 7"
+        expected = (1, b"", harness.to_platform("split: line 1: expected length 4 of 2147483647, found end of input\n"))
+        limit = harness.address_space(64 << 20)
+        with tempfile.TemporaryFile() as f:
+            f.write(text)
+            f.seek(0)
+            for how, stdin in (("pipe", {"input": text}), ("file", {"stdin": f})):
+                with self.subTest(input=how):
+                    p = subprocess.run(harness.command("split"), capture_output=True, timeout=60, preexec_fn=limit,
+                                       **stdin)
+                    self.assertEqual((p.returncode, p.stdout, p.stderr), expected)
+
 
 if __name__ == "__main__":
     harness.main()
