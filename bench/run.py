@@ -48,10 +48,24 @@ class Failed(Exception):
 
 
 class Stopped(Exception):
-    """SIGTERM arrived; the number is the signal's."""
+    """SIGTERM or SIGINT arrived; the number is the signal's."""
+
+
+# The signal that arrived while a child was being started, which is raised once the child is
+# known and can be killed; None while no child is being started.
+held = None
 
 
 def stop(signum, _frame):
+    """Ends the run: the first signal raises Stopped (at once, or once the child being started
+    is known), and the handlers are then ignored, so that no later signal cuts the clean-up
+    short and leaves a child running."""
+    global held
+    for s in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(s, signal.SIG_IGN)
+    if held is not None:
+        held.append(signum)
+        return
     raise Stopped(signum)
 
 
@@ -86,8 +100,19 @@ def ending(status):
 def child(cmd, stdout):
     """Runs cmd to its end in a process group of its own, which is killed whole (the measure
     tool and the program it runs) when the run is cut short; returns (status, stderr bytes)."""
-    p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
+    global held
+    # A signal between the fork and the assignment of p would leave a session that nothing
+    # kills: it waits in `held` until p is known.
+    held, p = [], None
     try:
+        p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
+    finally:
+        arrived, held = held, None
+        if arrived and p is None:
+            raise Stopped(arrived[0])
+    try:
+        if arrived:
+            raise Stopped(arrived[0])
         _, err = p.communicate()
         return p.returncode, err
     finally:
@@ -260,6 +285,7 @@ def main():
         print(f"no case has one of these words in its name: {' '.join(only)}", file=sys.stderr)
         return 1
     signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     now = datetime.datetime.now(datetime.timezone.utc)
     results = {"commit": commit(), "started": now.isoformat(timespec="seconds"), "cases": []}
     outputs = [os.path.join(args.cache, "results", f"{results['commit']}-{now:%Y%m%dT%H%M%SZ}.json")]
@@ -272,9 +298,9 @@ def main():
                 os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
                 with open(output, "w") as f:
                     json.dump(results, f, indent=1)
-    except (Stopped, KeyboardInterrupt) as e:
+    except Stopped as e:
         progress.clear()
-        signum = e.args[0] if isinstance(e, Stopped) else signal.SIGINT
+        signum = e.args[0]
         print(f"stopped by {signal.Signals(signum).name}; every program it started has ended", file=sys.stderr)
         return 128 + signum
     failed = [case["name"] for case in results["cases"] if not case["passed"]]
