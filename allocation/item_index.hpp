@@ -128,7 +128,7 @@ public:
     // A lookup in three steps, so that a batch of them can overlap their misses: key_of() and
     // prefetch() for each, then probe() for each, then column() for each.
     key key_of(std::string_view w) const { return {hash(w), w.size()}; }
-    void prefetch(const key& k) const { cpu::prefetch(&table[home(k.tag)]); }
+    void prefetch(const key& k) const { cpu::touch(&table[home(k.tag)]); }
     // The slot (bucket * width + index) where w's lookup goes on: the first from w's home whose
     // tag is w's, with its record fetched into the cache, or else the first empty slot of the
     // first bucket with room.
@@ -139,7 +139,7 @@ public:
             if (unsigned m = same_tag(x, k.tag)) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
                 const char* r = record(x.ref[i]);
-                cpu::prefetch(r);
+                cpu::touch(r);
                 cpu::prefetch(r + start(k.len) + k.len);  // where a name of k.len ends
                 return b * width + i;
             }
@@ -292,7 +292,7 @@ private:
         std::size_t dropped = 0;
         for (std::size_t i = 0; i < order.size(); ++i) {
             const slot& e = order[i];
-            if (std::size_t ahead = i + 32; ahead < order.size()) cpu::prefetch(&table[home(order[ahead].tag)]);
+            if (std::size_t ahead = i + 32; ahead < order.size()) cpu::touch(&table[home(order[ahead].tag)]);
             // A new name's record is not read: in this order it would miss the cache.
             std::size_t p = find(home(e.tag), e.tag, [&] { return name(e.ref); });
             if (std::uint32_t ref = ref_at(p); ref != 0) {

@@ -258,7 +258,7 @@ private:
     // as each lies a row further down.
     std::size_t holder_from(std::size_t s, std::uint32_t j) const {
         for (; s < shop_.n && !holds(shop_.count(s, j)); ++s)
-            if (s + 8 < shop_.n) cpu::prefetch(&shop_.count(s + 8, j));
+            if (s + 8 < shop_.n) cpu::touch(&shop_.count(s + 8, j));
         return s;
     }
 

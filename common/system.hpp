@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
-#include <cstdint>
 #include <sys/stat.h>
 #if defined(_WIN32)
 #include <fcntl.h>
