@@ -328,21 +328,24 @@ private:
     std::size_t stash_end = 0, room = 0;
 };
 
-// Reads the requests `per` at a time (1 for a build that must serve a request before it reads
-// the next) and looks their names up in three loops, so that the misses of a batch overlap; then
-// hint(r, c) fetches into the cache the cells that serving will likely touch, for the whole
-// batch, and serve() serves it in order.  Against hinting each request just before serving it:
-// 9% less time on allocation (c) with a tenth of its requests.
 // Whether two words, which are never empty, are the same.  Their lengths and last bytes are
 // compared first, without a branch between them (mispredicted in a random mix of lengths), and
 // the bytes only when both agree: with a call for every pair of equal lengths, the request
 // loop's check of a name against the one before cost 10% more time on allocation (c), with a
-// branch on the lengths 3.5% on (a); so, within noise on both.
+// branch on the lengths 3.5% on (a); so, 1% on (a) and at most 3% on (c).
 inline bool same_word(std::string_view a, std::string_view b) {
     assert(!a.empty() && !b.empty());
     return ((a.size() == b.size()) & (a.back() == b.back())) && a == b;
 }
 
+// Reads the requests `per` at a time (1 for a build that must serve a request before it reads
+// the next) and looks their names up in four loops, so that the misses of a batch overlap: the
+// names' keys, their home buckets fetched, then probed, then compared; then hint(r, c) fetches
+// into the cache the cells that serving will likely touch, for the whole batch, and serve()
+// serves it in order.  Against hinting each request just before serving it: 9% less time on
+// allocation (c) with a tenth of its requests.  The buckets are fetched in a loop of their own,
+// away from reading, for the standard path, whose fetch is a load that holds up the work behind
+// it: 16% less time for the portable allocate1 on (c), the same within noise for the release one.
 template <class Hint, class Serve>
 void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
     assert(per >= 1 && per <= batch);
@@ -367,8 +370,10 @@ void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Se
             request& a = ahead[count];
             a = {static_cast<std::size_t>(k - 1), 0, {}, 0, count > 0 && same_word(w, words[count - 1])};
             words.add(w);
-            if (!a.again) items.prefetch(a.key = items.key_of(w));
+            if (!a.again) a.key = items.key_of(w);
         }
+        for (std::size_t i = 0; i < count; ++i)
+            if (!ahead[i].again) items.prefetch(ahead[i].key);
         for (std::size_t i = 0; i < count; ++i)
             if (!ahead[i].again) ahead[i].slot = items.probe(ahead[i].key);
         for (std::size_t i = 0; i < count; ++i)
