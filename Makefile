@@ -61,10 +61,15 @@ test-windows test-arm64 test-s390x test-i686: test-%:
 
 # Run directly rather than as the CMake target `bench`, so that a missed target reads as the
 # benchmark's verdict and not as a failed build. `make bench JSON=FILE` writes the results to FILE
-# too.
-bench: build
-	cmake --build --preset release --target bench-tools
-	python3 bench/run.py $(if $(JSON),--json $(JSON))
+# too; `make bench PRESET=portable` times the solvers of another preset of this machine, on the
+# inputs of the release preset's cache.
+PRESET ?= release
+
+bench:
+	cmake --preset $(PRESET) $(CONFIGURE) >/dev/null
+	cmake --build --preset $(PRESET) --target bench-tools
+	python3 bench/run.py --solvers build/$(PRESET)/bin --tools build/$(PRESET)/bench \
+	    --cache build/release/bench-cache $(if $(JSON),--json $(JSON))
 
 # `make compare FAMILY=allocate INPUT=examples/allocate1.in`: what every build of a family answers.
 # `make separate A=allocate1 B=allocate3 OUT=case.in`: a smallest input on which two builds differ.

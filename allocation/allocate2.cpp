@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         io, q, low - bottom < q ? 1 : stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            cpu::prefetch(j < shop.m ? &shop.count(r, j) : &shop.unmet[r * shop.m + c]);
+            cpu::touch(j < shop.m ? &shop.count(r, j) : &shop.unmet[r * shop.m + c]);
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t number) {
             std::uint32_t j = held.from(c);

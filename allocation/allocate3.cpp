@@ -37,10 +37,10 @@ int main(int argc, char** argv) {
         io, q, stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            if (j < shop.m) cpu::prefetch(&shop.count(r, j));
+            if (j < shop.m) cpu::touch(&shop.count(r, j));
             // Unmet when nothing is left, and perhaps for a substitute (6% less time on
             // 1.7 * 10^7 names with 8.5 * 10^6 requests, a fifth of them served so).
-            if (j != c) cpu::prefetch(&shop.unmet[r * shop.m + c]);
+            if (j != c) cpu::touch(&shop.unmet[r * shop.m + c]);
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             std::uint32_t j = held.from(c);

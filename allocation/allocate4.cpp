@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     stock::shop shop(io);
     std::int64_t q = shop.requests(io);
     shop.serve(
-        io, q, stock::batch, [&](std::size_t r, std::uint32_t c) { cpu::prefetch(&shop.count(r, c)); },
+        io, q, stock::batch, [&](std::size_t r, std::uint32_t c) { cpu::touch(&shop.count(r, c)); },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             std::int32_t& own = shop.count(r, c);
             if (holds(own)) --own;

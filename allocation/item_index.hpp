@@ -102,10 +102,16 @@ public:
     void add(std::string_view w, std::uint32_t j) {
         assert(j == added && j < announced);
         ++added;
+        // A name equal to the one before takes its column without a lookup or a hash: 40% less
+        // time on allocation (d), where all are so.
+        if (last != 0 && same(name(last), w)) {
+            set_column(last, j);
+            return;
+        }
         std::uint32_t tag = hash(w);
         if (repeating) {
             if (std::uint32_t ref = ref_of(find(home(tag), 0, tag, [&] { return w; }), w); ref != 0) {
-                set_column(ref, j);
+                set_column(last = ref, j);
                 return;
             }
         }
@@ -113,7 +119,7 @@ public:
         if (size > std::numeric_limits<std::uint32_t>::max() - records_end) out_of_memory();  // 8 GiB of names
         // By 8 at a time, as the stock table (stock.hpp, read_table).
         if (records_end + size > records_room) records_for(std::max(8 * records_room, records_end + size));
-        set_column(ref, j);
+        set_column(last = static_cast<std::uint32_t>(ref), j);
         char* r = record(ref);
         r[4] = static_cast<char>(std::min(w.size(), long_name));
         if (w.size() >= long_name) {
@@ -140,6 +146,7 @@ public:
         std::size_t dropped = place(queue);
         dropped += keep_spilled();
         if (dropped > 0) drop_records();
+        last = 0;
         repeating = 2 * dropped > queue.size();
         queue.clear();
         set_due();
@@ -148,7 +155,7 @@ public:
     // A lookup in three steps, so that a batch of them can overlap their misses: key_of() and
     // prefetch() for each, then probe() for each, then column() for each.
     key key_of(std::string_view w) const { return {hash(w), w.size()}; }
-    void prefetch(const key& k) const { cpu::prefetch(&table[home(k.tag)]); }
+    void prefetch(const key& k) const { cpu::touch(&table[home(k.tag)]); }
     // The slot (bucket * width + index) where w's lookup goes on: the first of w's window whose
     // tag is w's, with its record fetched into the cache, or else the first empty slot of the
     // first bucket with room; `spilled` if the window is full and holds no such tag.
@@ -160,7 +167,7 @@ public:
             if (unsigned m = same_tag(x, k.tag)) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
                 const char* r = record(x.ref[i]);
-                cpu::prefetch(r);
+                cpu::touch(r);
                 cpu::prefetch(r + start(k.len) + k.len);  // where a name of k.len ends
                 return b * width + i;
             }
@@ -409,7 +416,7 @@ private:
         std::size_t dropped = 0;
         for (std::size_t i = 0; i < order.size(); ++i) {
             const slot& e = order[i];
-            if (std::size_t ahead = i + 32; ahead < order.size()) cpu::prefetch(&table[home(order[ahead].tag)]);
+            if (std::size_t ahead = i + 32; ahead < order.size()) cpu::touch(&table[home(order[ahead].tag)]);
             // A new name's record is not read: in this order it would miss the cache.
             std::size_t p = find(home(e.tag), 0, e.tag, [&] { return name(e.ref); });
             if (p == spilled) {
@@ -485,10 +492,10 @@ private:
     // which misses the cache.
     void group_list() {
         unsigned bits = 0;
-        while (bits < 32 && std::size_t(16) << bits <= list.size()) ++bits;
+        while (bits < 32 && std::uint64_t{16} << bits <= list.size()) ++bits;
         group_shift = 32 - bits;
         groups.assign((std::size_t(1) << bits) + 1, 0);
-        for (const spilled_name& e : list) ++groups[(std::uint64_t{e.second} >> group_shift) + 1];
+        for (const spilled_name& e : list) ++groups[group_of(e.second) + 1];
         for (std::size_t g = 1; g < groups.size(); ++g) groups[g] += groups[g - 1];
     }
 
@@ -566,6 +573,7 @@ private:
     std::size_t names = 0;    // distinct names with a slot
     std::size_t due = 0, due_at = 0;
     bool repeating = false;  // whether most names of the last pass were placed already (see add())
+    std::uint32_t last = 0;  // the record of the name added last, until a pass may move it
     // Filled with empty buckets by writing, as a block that grows holds no defined values.
     block<bucket> table;
     block<char> records;

@@ -207,15 +207,19 @@ public:
                     bits |= std::uint64_t{holds(shop_.count(s, j))} << (j % 64);
                 held[w] |= bits;
             }
+        for (std::size_t w = 0; w < words; ++w) left += static_cast<std::size_t>(std::popcount(held[w]));
         next.grow(words + 1);  // next[words] = words stands for "no word"
         for (std::size_t w = 0; w <= words; ++w)
             next[w] = static_cast<std::uint32_t>(w < words && held[w] == 0 ? w + 1 : w);
         first.zeroed(shop_.m);
     }
 
-    // The first column at or after j (j < m) that some store holds; m if there is none.
+    // The first column at or after j (j < m) that some store holds; m if there is none.  Once
+    // no column is held, the answer is m without a look at the set: 5% less time for allocate1
+    // and allocate3 on allocation (c), whose stock runs out early.
     std::uint32_t from(std::uint32_t j) {
         assert(j < shop_.m);
+        if (left == 0) return static_cast<std::uint32_t>(shop_.m);
         std::size_t w = j / 64;
         if (std::uint64_t rest = held[w] & ~std::uint64_t(0) << (j % 64)) return at(w, rest);
         for (w = w + 1; next[w] != w;) w = next[w] = next[next[w]];
@@ -251,6 +255,7 @@ public:
         }
         std::size_t w = j / 64;
         held[w] &= ~(std::uint64_t(1) << (j % 64));
+        --left;
         if (held[w] == 0) next[w] = static_cast<std::uint32_t>(w + 1);
     }
 
@@ -262,12 +267,13 @@ private:
     // as each lies a row further down.
     std::size_t holder_from(std::size_t s, std::uint32_t j) const {
         for (; s < shop_.n && !holds(shop_.count(s, j)); ++s)
-            if (s + 8 < shop_.n) cpu::prefetch(&shop_.count(s + 8, j));
+            if (s + 8 < shop_.n) cpu::touch(&shop_.count(s + 8, j));
         return s;
     }
 
     shop& shop_;
     std::size_t words;
+    std::size_t left = 0;  // columns held
     block<std::uint64_t> held;
     block<std::uint32_t> next, first;
 };
@@ -327,11 +333,24 @@ private:
     std::size_t stash_end = 0, room = 0;
 };
 
+// Whether two words, which are never empty, are the same.  Their lengths and last bytes are
+// compared first, without a branch between them (mispredicted in a random mix of lengths), and
+// the bytes only when both agree: with a call for every pair of equal lengths, the request
+// loop's check of a name against the one before cost 10% more time on allocation (c), with a
+// branch on the lengths 3.5% on (a); so, 1% on (a) and at most 3% on (c).
+inline bool same_word(std::string_view a, std::string_view b) {
+    assert(!a.empty() && !b.empty());
+    return ((a.size() == b.size()) & (a.back() == b.back())) && a == b;
+}
+
 // Reads the requests `per` at a time (1 for a build that must serve a request before it reads
-// the next) and looks their names up in three loops, so that the misses of a batch overlap; then
-// hint(r, c) fetches into the cache the cells that serving will likely touch, for the whole
-// batch, and serve() serves it in order.  Against hinting each request just before serving it:
-// 9% less time on allocation (c) with a tenth of its requests.
+// the next) and looks their names up in four loops, so that the misses of a batch overlap: the
+// names' keys, their home buckets fetched, then probed, then compared; then hint(r, c) fetches
+// into the cache the cells that serving will likely touch, for the whole batch, and serve()
+// serves it in order.  Against hinting each request just before serving it: 9% less time on
+// allocation (c) with a tenth of its requests.  The buckets are fetched in a loop of their own,
+// away from reading, for the standard path, whose fetch is a load that holds up the work behind
+// it: 16% less time for the portable allocate1 on (c), the same within noise for the release one.
 template <class Hint, class Serve>
 void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
     assert(per >= 1 && per <= batch);
@@ -339,6 +358,7 @@ void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Se
         std::size_t r, slot;
         item_index::key key;
         std::uint32_t c;
+        bool again;  // the name is that of the request before, in the same batch
     };
     std::array<request, batch> ahead;
     batch_words words(io);
@@ -349,13 +369,20 @@ void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Se
             auto k = io.integer(1, static_cast<std::int64_t>(n),
                                 [&] { return "the store number of request " + std::to_string(number); });
             std::string_view w = io.word([&] { return "the item name of request " + std::to_string(number); });
+            // A name equal to the one before in the batch takes its column without a lookup,
+            // which the index, unchanged while requests are served, would answer alike: 19% less
+            // time on allocation (b), where every request names the same item.
             request& a = ahead[count];
-            a = {static_cast<std::size_t>(k - 1), 0, items.key_of(w), 0};
+            a = {static_cast<std::size_t>(k - 1), 0, {}, 0, count > 0 && same_word(w, words[count - 1])};
             words.add(w);
-            items.prefetch(a.key);
+            if (!a.again) a.key = items.key_of(w);
         }
-        for (std::size_t i = 0; i < count; ++i) ahead[i].slot = items.probe(ahead[i].key);
-        for (std::size_t i = 0; i < count; ++i) ahead[i].c = items.column(ahead[i].slot, ahead[i].key, words[i]);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!ahead[i].again) items.prefetch(ahead[i].key);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!ahead[i].again) ahead[i].slot = items.probe(ahead[i].key);
+        for (std::size_t i = 0; i < count; ++i)
+            ahead[i].c = ahead[i].again ? ahead[i - 1].c : items.column(ahead[i].slot, ahead[i].key, words[i]);
         for (std::size_t i = 0; i < count; ++i) hint(ahead[i].r, ahead[i].c);
         for (std::size_t i = 0; i < count; ++i) serve(ahead[i].r, ahead[i].c, done + static_cast<std::int64_t>(i) + 1);
         done += static_cast<std::int64_t>(count);

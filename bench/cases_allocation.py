@@ -4,8 +4,8 @@
 # (b) a table that is empty but for its last cell, with every request asking for column 0, where
 #     a request that walked the table would cost n * m;
 # (c) names that all share one tag under a key other than the run's (bench/gen_flood.cpp);
-# (d) a wide table whose ten of millions of columns all have the same name, where memory must
-#     follow the distinct names and not the columns (the tables are 534 MiB);
+# (d) a wide table whose hundred of millions of columns all have the same name, where memory
+#     must follow the distinct names and not the columns (the tables are 1068 MiB);
 # (e) many distinct names: short ones with no requests, where building the index is all the work,
 #     and 9-byte ones with requests for them.
 import os
@@ -16,48 +16,46 @@ from manifest import FAMILIES  # noqa: E402
 
 ALLOCATE = FAMILIES["allocate"].builds
 
+# Each is timed beside bound_allocation, the least work that its input asks of any solution.
+# The memory asked for is the largest peak of a build or the bound with room to spare.
 CASES = [
     {
-        "name": "allocation (a) random 1000x10000",
-        "gen": ["gen_allocation", "random", "1000", "10000", "25000000", "1"],
-        "solvers": ALLOCATE,
-        "runs": 7,
-        "target": 2.0,
+        "name": "allocation (a) random 2000x10000",
+        "gen": ["gen_allocation", "random", "2000", "10000", "50000000", "1"],
+        "target": 1.65,
+        "memory_mib": 800,
     },
     {
-        "name": "allocation (b) adversarial 4000^2",
-        "gen": ["gen_allocation", "adversarial", "4000", "4000", "25000000", "2"],
-        "solvers": ALLOCATE,
-        "runs": 7,
-        "target": 2.2,
+        "name": "allocation (b) adversarial 5600^2",
+        "gen": ["gen_allocation", "adversarial", "5600", "5600", "50000000", "2"],
+        "target": 2.0,
+        "memory_mib": 1000,
     },
     {
         "name": "allocation (c) flooding names",
-        "gen": ["gen_flood", "262144", "40000000", "3"],
-        "solvers": ALLOCATE,
-        "runs": 7,
-        "target": 2.8,
+        "gen": ["gen_flood", "524288", "80000000", "3"],
+        "target": 2.6,
+        "memory_mib": 300,
     },
     {
-        "name": "allocation (d) 7*10^7 cols, 1 name",
-        "gen": ["gen_allocation", "wide", "1", "70000000", "0", "4"],
-        "solvers": ALLOCATE,
-        "runs": 7,
-        "target": 4.5,
-        "max_peak_mib": 1076,
+        "name": "allocation (d) 1.4*10^8 cols, 1 name",
+        "gen": ["gen_allocation", "wide", "1", "140000000", "0", "4"],
+        "target": 2.5,
+        "max_peak_mib": 2144,
+        "memory_mib": 2200,
     },
     {
-        "name": "allocation (e) 3*10^7 4-byte names",
-        "gen": ["gen_allocation", "names", "4", "30000000", "0", "5"],
-        "solvers": ALLOCATE,
-        "runs": 7,
-        "target": 4.5,
+        "name": "allocation (e) 6*10^7 4-byte names",
+        "gen": ["gen_allocation", "names", "4", "60000000", "0", "5"],
+        "target": 4.0,
+        "memory_mib": 2800,
     },
     {
         "name": "allocation (e) 9-byte, requests",
-        "gen": ["gen_allocation", "names", "9", "17000000", "8500000", "6"],
-        "solvers": ALLOCATE,
-        "runs": 7,
-        "target": 4.5,
+        "gen": ["gen_allocation", "names", "9", "34000000", "17000000", "6"],
+        "target": 4.0,
+        "memory_mib": 2400,
     },
 ]
+for case in CASES:
+    case.update(solvers=ALLOCATE, bound=["bound_allocation"], runs=7)

@@ -3,14 +3,16 @@
 # are the widest the input layer reads.  Against two references, in processor time: the plain
 # ordered-map step loop on a million or two lengths (split at least 150 times faster; the loop
 # takes 20-50 s, so it is timed once), and the parse-only reader on inputs large enough for it
-# to take 0.3 s (split at most 3 times its time, its peak memory at most 24 bytes a length and
-# 8 MiB besides).
+# to take 0.3 s on a fast machine (split at most 2.1 times its time, its peak memory at most 16
+# bytes a length and 8 MiB besides).  Each beside bound_split, the input layer and the sort's
+# passes alone.
 MAX = 2**63 - 1
 TOP = [str(2**62), str(MAX)]
 
 
 def case(name, n, k, *bounds):
-    return {"name": name, "gen": ["gen_splitting", str(n), str(k), "5", *bounds], "solvers": ["split"], "runs": 7}
+    return {"name": name, "gen": ["gen_splitting", str(n), str(k), "5", *bounds], "solvers": ["split"], "runs": 7,
+            "bound": ["bound_split"], "memory_mib": 32 * n / 2**20 + 100}
 
 
 def against_the_loop(*args):
@@ -18,14 +20,14 @@ def against_the_loop(*args):
 
 
 def against_parsing(name, n, *args):
-    return {**case(name, n, *args), "target": 3.0, "max_peak_mib": 24 * n / 2**20 + 8}
+    return {**case(name, n, *args), "target": 2.1, "max_peak_mib": 16 * n / 2**20 + 8}
 
 
 CASES = [
     against_the_loop("split, 10^6 lengths, k=2^63-1-n", 10**6, MAX - 10**6),
     against_the_loop("split, 10^6 lengths, k=10^15", 10**6, 10**15),
     against_the_loop("split, 2*10^6 lengths in [2^62, 2^63)", 2 * 10**6, MAX - 2 * 10**6, *TOP),
-    against_parsing("split, 1.6*10^7 lengths, k=2^63-1-n", 16 * 10**6, MAX - 16 * 10**6),
-    against_parsing("split, 1.6*10^7 lengths, k=10^15", 16 * 10**6, 10**15),
-    against_parsing("split, 1.6*10^7 lengths in [2^62, 2^63)", 16 * 10**6, MAX - 16 * 10**6, *TOP),
+    against_parsing("split, 3.2*10^7 lengths, k=2^63-1-n", 32 * 10**6, MAX - 32 * 10**6),
+    against_parsing("split, 3.2*10^7 lengths, k=10^15", 32 * 10**6, 10**15),
+    against_parsing("split, 3.2*10^7 lengths in [2^62, 2^63)", 32 * 10**6, MAX - 32 * 10**6, *TOP),
 ]

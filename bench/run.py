@@ -7,7 +7,10 @@ CASES, a list of dicts:
                   is the input; run once and kept in the cache folder under the case's name
   solvers         the solvers to time on it (or programs of the tools folder)
   reference       the reference command (default: parse_ref, the parse-only reader)
+  bound           a lower-bound command, timed beside the others: the ratio to it shows how far
+                  a solver is from what no solution can avoid (no verdict is taken on it)
   target          the largest allowed ratio of solver to reference processor time
+  memory_mib      the memory that the case needs, which the machine must have available
   runs            timed runs of each program (default 7, at least 7)
   reference_runs  timed runs of the reference, when fewer (a slow reference: 1, say); such a
                   reference gets no warm-up run
@@ -19,8 +22,12 @@ time and in processor time (user + system).  The verdict takes the ratio of the 
 processor times, which noise moves least (noise only ever adds time, and another process on a
 shared machine takes wall time from a program but little processor time), and a case that
 misses its target is measured once more and judged on both rounds.  Each program's row shows
-the median and the spread (min-max) of both times, its peak resident memory and both ratios of
-minimums.  A program that fails or crashes is reported as such and fails its case.
+the median and the spread (min-max) of both times, its peak resident memory, both ratios of
+minimums to the reference and the ratio to the bound in processor time.  A program that fails
+or crashes is reported as such and fails its case, and a case whose memory the machine does not
+have available is not run and says so.  A solver, the reference or the bound may be a command of
+several words: each word that names a program of the solvers' or the tools' folder is that
+program (["piped", "select1"] is the tool piped running the solver select1).
 
 A line is printed as each case starts, and on a terminal the runs as they go.  The results are
 written as JSON to the cache folder (results/COMMIT-TIME.json) and to --json FILE, after each
@@ -48,10 +55,24 @@ class Failed(Exception):
 
 
 class Stopped(Exception):
-    """SIGTERM arrived; the number is the signal's."""
+    """SIGTERM or SIGINT arrived; the number is the signal's."""
+
+
+# The signal that arrived while a child was being started, which is raised once the child is
+# known and can be killed; None while no child is being started.
+held = None
 
 
 def stop(signum, _frame):
+    """Ends the run: the first signal raises Stopped (at once, or once the child being started
+    is known), and the handlers are then ignored, so that no later signal cuts the clean-up
+    short and leaves a child running."""
+    global held
+    for s in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(s, signal.SIG_IGN)
+    if held is not None:
+        held.append(signum)
+        return
     raise Stopped(signum)
 
 
@@ -70,8 +91,31 @@ def chosen(case, only):
     return not only or any(re.search(rf"(?<![\w^]){re.escape(o)}(?![\w^])", case["name"]) for o in only)
 
 
-def resolve(cmd, tools):
-    return [os.path.join(tools, cmd[0])] + list(cmd[1:])
+def resolve(cmd, tools, solvers=None):
+    """The command with its first word a program of the tools' folder (or of the solvers' one,
+    where one of them is there) and each later word that names one of those programs its path."""
+    def where(word, first):
+        for folder in ([solvers] if solvers else []) + [tools]:
+            if os.path.exists(os.path.join(folder, word)):
+                return os.path.join(folder, word)
+        return os.path.join(tools, word) if first else word
+    return [where(cmd[0], True)] + [where(word, False) for word in cmd[1:]]
+
+
+def label(cmd):
+    return " ".join(cmd) if isinstance(cmd, list) else cmd
+
+
+def available_mib():
+    """The memory available for new programs, from /proc/meminfo; None where it cannot be read."""
+    try:
+        with open("/proc/meminfo") as f:
+            for line in f:
+                if line.startswith("MemAvailable:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return None
 
 
 def ending(status):
@@ -86,8 +130,19 @@ def ending(status):
 def child(cmd, stdout):
     """Runs cmd to its end in a process group of its own, which is killed whole (the measure
     tool and the program it runs) when the run is cut short; returns (status, stderr bytes)."""
-    p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
+    global held
+    # A signal between the fork and the assignment of p would leave a session that nothing
+    # kills: it waits in `held` until p is known.
+    held, p = [], None
     try:
+        p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
+    finally:
+        arrived, held = held, None
+        if arrived and p is None:
+            raise Stopped(arrived[0])
+    try:
+        if arrived:
+            raise Stopped(arrived[0])
         _, err = p.communicate()
         return p.returncode, err
     finally:
@@ -175,18 +230,26 @@ def spread(times):
     return f"{statistics.median(times):8.3f} {min(times):7.3f}-{max(times):<7.3f}"
 
 
+WIDTH = 16  # of the program column
+
+
 def bench_case(case, args, progress):
     """Times the case and prints its rows; returns its results for the JSON record."""
     runs = max(case.get("runs", MIN_RUNS), MIN_RUNS)
     reference_runs = min(case.get("reference_runs", runs), runs)
-    programs = [resolve(case.get("reference", ["parse_ref"]), args.tools)]
+    programs = [resolve(case.get("reference", ["parse_ref"]), args.tools, args.solvers)]
     for solver in case["solvers"]:
-        program = os.path.join(args.solvers, solver)
-        programs.append([program if os.path.exists(program) else os.path.join(args.tools, solver)])
+        programs.append(resolve(solver if isinstance(solver, list) else [solver], args.tools, args.solvers))
+    bound = "bound" in case
+    if bound:
+        programs.append(resolve(case["bound"], args.tools, args.solvers))
     record = {"name": case["name"], "target": case["target"], "max_peak_mib": case.get("max_peak_mib"), "passed": False}
-    print(f"{case['name']}: {len(case['solvers'])} against {os.path.basename(programs[0][0])}, "
+    print(f"{case['name']}: {len(case['solvers'])} against {label(case.get('reference', ['parse_ref']))}, "
           f"{runs} runs each, processor-time target {case['target']:.3g}", flush=True)
     try:
+        need, have = case.get("memory_mib"), available_mib()
+        if need and have is not None and have < need:
+            raise Failed(f"not run: it needs {need:.0f} MiB of memory, and the machine has {have:.0f} MiB available")
         for cmd in programs:
             if not os.access(cmd[0], os.X_OK):
                 raise Failed(f"{os.path.basename(cmd[0])} is not built (in {args.solvers} or {args.tools})")
@@ -197,7 +260,8 @@ def bench_case(case, args, progress):
         # minimum over both rounds: a slower build misses twice, while a burst of load that
         # slowed one program through all of its runs (seen about once in ten on a shared
         # machine) seldom comes back.
-        if any(min(cpu) / min(ref[1]) > case["target"] for _, cpu, _, _ in rest):
+        solved = rest[:-1] if bound else rest
+        if any(min(cpu) / min(ref[1]) > case["target"] for _, cpu, _, _ in solved):
             print("  a target missed: measuring once more", flush=True)
             again = measure(programs, path, args.tools, runs, reference_runs, progress)
             ref, *rest = [(w + v, c + d, max(p, q), o) for (w, c, p, o), (v, d, q, _) in zip([ref, *rest], again)]
@@ -206,14 +270,21 @@ def bench_case(case, args, progress):
         print(f"  FAILED: {e}", flush=True)
         record["failure"] = str(e)
         return record
+    lower = rest.pop() if bound else None
     short = "  under 0.3 s: too short for a steady verdict" if min(ref[1]) < 0.3 else ""
-    print(f"  {'program':10} {'wall s':>8} {'spread':>15} {'proc s':>8} {'spread':>15} {'peak MiB':>9} "
-          f"{'wall x':>7} {'proc x':>7}")
-    print(f"  {'reference':10} {spread(ref[0])} {spread(ref[1])} {ref[2]:9.1f}{short}", flush=True)
-    record["programs"] = [{"program": os.path.basename(programs[0][0]), "wall": ref[0], "cpu": ref[1], "peak_mib": ref[2]}]
+    print(f"  {'program':{WIDTH}} {'wall s':>8} {'spread':>15} {'proc s':>8} {'spread':>15} {'peak MiB':>9} "
+          f"{'wall x':>7} {'proc x':>7} {'x bound':>7}")
+    print(f"  {'reference':{WIDTH}} {spread(ref[0])} {spread(ref[1])} {ref[2]:9.1f}{short}", flush=True)
+    record["programs"] = [{"program": label(case.get("reference", ["parse_ref"])), "wall": ref[0], "cpu": ref[1],
+                           "peak_mib": ref[2]}]
+    if lower:
+        print(f"  {'bound':{WIDTH}} {spread(lower[0])} {spread(lower[1])} {lower[2]:9.1f} "
+              f"{min(lower[0]) / min(ref[0]):7.3f} {min(lower[1]) / min(ref[1]):7.3f}", flush=True)
+        record["bound"] = {"program": label(case["bound"]), "wall": lower[0], "cpu": lower[1], "peak_mib": lower[2]}
     passed = True
     for solver, (wall, cpu, peak, out) in zip(case["solvers"], rest):
         ratio = min(cpu) / min(ref[1])
+        to_bound = min(cpu) / min(lower[1]) if lower else None
         faults = []
         if ratio > case["target"]:
             faults.append("MISSED")
@@ -222,10 +293,11 @@ def bench_case(case, args, progress):
         if case.get("same_answer") and out != ref[3]:
             faults.append("ANSWER DIFFERS")
         passed &= not faults
-        print(f"  {solver:10} {spread(wall)} {spread(cpu)} {peak:9.1f} {min(wall) / min(ref[0]):7.3f} {ratio:7.3f} "
-              f"{'  '.join(faults) or 'ok'}", flush=True)
-        record["programs"].append({"program": solver, "wall": wall, "cpu": cpu, "peak_mib": peak,
-                                   "wall_ratio": min(wall) / min(ref[0]), "cpu_ratio": ratio, "faults": faults})
+        print(f"  {label(solver):{WIDTH}} {spread(wall)} {spread(cpu)} {peak:9.1f} {min(wall) / min(ref[0]):7.3f} "
+              f"{ratio:7.3f} {f'{to_bound:7.3f}' if lower else ' ' * 7} {'  '.join(faults) or 'ok'}", flush=True)
+        record["programs"].append({"program": label(solver), "wall": wall, "cpu": cpu, "peak_mib": peak,
+                                   "wall_ratio": min(wall) / min(ref[0]), "cpu_ratio": ratio,
+                                   "bound_ratio": to_bound, "faults": faults})
     record["passed"] = passed
     return record
 
@@ -254,14 +326,16 @@ def main():
     cases = [c for c in load_cases(args.cases) if chosen(c, only)]
     if args.list:
         for case in cases:
-            print(f"{case['name']:38} {case['target']:<7.3g} {' '.join(case['solvers'])}")
+            print(f"{case['name']:38} {case['target']:<7.3g} {', '.join(map(label, case['solvers']))}")
         return 0
     if not cases:
         print(f"no case has one of these words in its name: {' '.join(only)}", file=sys.stderr)
         return 1
     signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     now = datetime.datetime.now(datetime.timezone.utc)
-    results = {"commit": commit(), "started": now.isoformat(timespec="seconds"), "cases": []}
+    results = {"commit": commit(), "started": now.isoformat(timespec="seconds"), "solvers": args.solvers,
+               "cases": []}
     outputs = [os.path.join(args.cache, "results", f"{results['commit']}-{now:%Y%m%dT%H%M%SZ}.json")]
     outputs += [args.json] if args.json else []
     progress = Progress()
@@ -272,9 +346,9 @@ def main():
                 os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
                 with open(output, "w") as f:
                     json.dump(results, f, indent=1)
-    except (Stopped, KeyboardInterrupt) as e:
+    except Stopped as e:
         progress.clear()
-        signum = e.args[0] if isinstance(e, Stopped) else signal.SIGINT
+        signum = e.args[0]
         print(f"stopped by {signal.Signals(signum).name}; every program it started has ended", file=sys.stderr)
         return 128 + signum
     failed = [case["name"] for case in results["cases"] if not case["passed"]]

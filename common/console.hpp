@@ -97,6 +97,11 @@ public:
         return (t.size() == w.size()) & ((bytes & mask) == pattern);
     }
 
+    // The bytes that standard input holds when it is a regular file, which bound the tokens
+    // still to come (a reader may size its tables by them); 0 when nothing bounds them (a pipe,
+    // a terminal).
+    static std::uint64_t input_bound() { return detail::sys::input_size(); }
+
     // ---- Integers ----
 
     // The next token as an integer in [lo, hi]; anything else ends the run with a message

@@ -30,66 +30,56 @@
 // Width: P(v) <= S < 2^31 * 2^63 = 2^94, so prefix sums and counts are unsigned 128-bit and
 // exact for every n and k.
 // Cost: O(n) to read and radix-sort the positive lengths, then O(63 * 63 * log n) for the
-// bisection.  Memory: 16 bytes per positive length (the two halves of the sort, then the prefix
-// sums in their place; the lengths as read share that peak) plus the input layer's buffers.
+// bisection.  Memory: 16 bytes per positive length (the lengths as read and the sort's other
+// half, then the prefix sums in their place) plus the input layer's buffers.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <vector>
 
+#include "../allocation/storage.hpp"
 #include "console.hpp"
 #include "wide.hpp"
 
 namespace {
 
+using stock::block;
 using wide_number::wide;
 
-// Sorts `from` ascending into to[0, m) with m = from.size(), using to[m, 2m) as the other half
-// and releasing `from` after the first pass.  Least significant digit first, 11 bits a digit,
-// skipping the digits that all lengths share: O(m) per pass, against O(m log m) for a
-// comparison sort, with which the whole run took 2.8 times as long at m = 1.6 * 10^7.  Digits
-// of 11 bits take 6 passes over lengths near 10^18 where bytes take 8, and their 2048 counters
-// stay in the cache: 15% less processor time on 1.6 * 10^7 lengths (the split cases of `make
-// bench`), where 13 and 16 bits took more than bytes.
-void sort_into(std::vector<std::uint64_t>& from, std::uint64_t* to) {
+// Sorts x[0, m) ascending, using y[0, m) as the other half, and returns the one of the two
+// that holds the sorted lengths.  Least significant digit first, 11 bits a digit, skipping the
+// digits that all lengths share: O(m) per pass, against O(m log m) for a comparison sort, with
+// which the whole run took 2.8 times as long at m = 1.6 * 10^7.  Digits of 11 bits take 6
+// passes over lengths near 10^18 where bytes take 8, and their 2048 counters stay in the cache:
+// 15% less processor time on 1.6 * 10^7 lengths (the split cases of `make bench`), where 13 and
+// 16 bits took more than bytes.
+std::uint64_t* sort(std::uint64_t* x, std::uint64_t* y, std::size_t m) {
     constexpr unsigned bits = 11, passes = (64 + bits - 1) / bits;
     constexpr std::size_t radix = std::size_t{1} << bits;
-    const std::size_t m = from.size();
-    auto digit = [](std::uint64_t x, unsigned d) { return static_cast<std::size_t>(x >> (bits * d) & (radix - 1)); };
+    auto digit = [](std::uint64_t v, unsigned d) { return static_cast<std::size_t>(v >> (bits * d) & (radix - 1)); };
     std::vector<std::array<std::size_t, radix>> count(passes);
-    for (auto x : from)
-        for (unsigned d = 0; d < passes; ++d) ++count[d][digit(x, d)];
-    std::vector<unsigned> digits;
-    for (unsigned d = 0; d < passes; ++d)
-        if (count[d][digit(from[0], d)] != m) digits.push_back(d);
-    // The halves alternate, and the last pass must write the first.
-    std::uint64_t* half[2] = {to, to + m};
-    std::size_t into = digits.size() % 2 == 0;
-    const std::uint64_t* src = from.data();
-    if (digits.empty()) std::copy(from.begin(), from.end(), to);
+    for (std::size_t j = 0; j < m; ++j)
+        for (unsigned d = 0; d < passes; ++d) ++count[d][digit(x[j], d)];
     std::vector<std::size_t> at(radix);
-    for (auto d : digits) {
+    for (unsigned d = 0; d < passes; ++d) {
+        if (count[d][digit(x[0], d)] == m) continue;
         for (std::size_t v = 0, sum = 0; v < radix; ++v) at[v] = sum, sum += count[d][v];
-        std::uint64_t* dst = half[into];
-        for (std::size_t j = 0; j < m; ++j) dst[at[digit(src[j], d)]++] = src[j];
-        if (src == from.data()) std::vector<std::uint64_t>().swap(from);
-        src = dst;
-        into ^= 1;
+        for (std::size_t j = 0; j < m; ++j) y[at[digit(x[j], d)]++] = x[j];
+        std::swap(x, y);
     }
-    std::vector<std::uint64_t>().swap(from);
+    return x;
 }
 
-// The sorted positive lengths x_0 <= ... <= x_(m-1) as their prefix sums: S_i = x_0 + ... +
-// x_(i-1), low and high words at sums[2i] and sums[2i + 1].  x_i is S_(i+1) - S_i, and the low
-// words alone give it exactly, since x_i < 2^64.
+// The sorted positive lengths x_0 <= ... <= x_(m-1) as their prefix sums S_i = x_0 + ... +
+// x_(i-1), i = 0 .. m, as low and high words in two arrays.  x_i is S_(i+1) - S_i, and the
+// low words alone give it exactly, since x_i < 2^64.
 struct lengths {
-    const std::uint64_t* sums;
+    const std::uint64_t *low, *high;
     std::size_t m;
 
-    std::uint64_t at(std::size_t i) const { return sums[2 * i + 2] - sums[2 * i]; }
-    wide prefix(std::size_t i) const { return wide_number::join(sums[2 * i + 1], sums[2 * i]); }
+    std::uint64_t at(std::size_t i) const { return low[i + 1] - low[i]; }
+    wide prefix(std::size_t i) const { return wide_number::join(high[i], low[i]); }
 
     // The first i >= from with x_i >= t, or m.
     std::size_t first(std::size_t from, std::uint64_t t) const {
@@ -135,20 +125,38 @@ int main(int argc, char** argv) {
     // Only the positive lengths are kept.  0 is never split into anything longer, so once
     // it is the greatest every further pick is 0; negative lengths matter only when no
     // length is 0 or more, and then only the greatest of them.
-    std::vector<std::uint64_t> positive;
-    positive.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, 1 << 16)));
+    //
+    // Their block is sized once for all n lengths, as far as the input can hold them (a length
+    // takes two bytes at least), and in large blocks on the huge-page hint, as is the sort's:
+    // 31% less processor time on 1.6 * 10^7 lengths (the split cases of `make bench`), most of
+    // it the kernel's, in faults and in clearing the pages of each growth.  From a pipe,
+    // or past a file that grows while it is read, the block starts at 2^20 lengths and grows by
+    // 2, so that a header claiming more lengths than follow reserves no more than those read.
+    const auto claimed = static_cast<std::uint64_t>(n);
+    std::uint64_t room = std::min<std::uint64_t>(claimed, std::uint64_t{1} << 20);
+    if (std::uint64_t bytes = io::console::input_bound())  // within an eighth of the address space
+        room = std::min({claimed, bytes / 2 + 1, std::uint64_t{std::numeric_limits<std::size_t>::max() / 64}});
+    block<std::uint64_t> positive;  // and one word more, for the prefix sums (below)
+    positive.grow(static_cast<std::size_t>(room) + 1);
+    std::size_t m = 0;
     bool zero = false;
     std::int64_t neg = std::numeric_limits<std::int64_t>::min();
     std::uint64_t negs = 0;
     for (std::int64_t i = 0; i < n; ++i) {
         auto v = io.i64([i, n] { return "length " + std::to_string(i + 1) + " of " + std::to_string(n); });
-        if (v > 0) positive.push_back(static_cast<std::uint64_t>(v));
-        else if (v == 0) zero = true;
-        else if (v > neg) neg = v, negs = 1;
-        else negs += v == neg;
+        if (v > 0) {
+            if (m == room) positive.grow(static_cast<std::size_t>(room = std::min(claimed, 2 * room)) + 1);
+            positive[m++] = static_cast<std::uint64_t>(v);
+        } else if (v == 0) {
+            zero = true;
+        } else if (v > neg) {
+            neg = v, negs = 1;
+        } else {
+            negs += v == neg;
+        }
     }
 
-    if (positive.empty() && !zero) {
+    if (m == 0 && !zero) {
         // Each step's greatest is the larger part of the one before, x / 2 toward zero, above
         // every other length; an odd x gives it both parts, so twice the count.  -1 leaves
         // two 0s, and 0 stays the greatest.
@@ -164,23 +172,23 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::size_t m = positive.size();
-    auto sums = std::make_unique_for_overwrite<std::uint64_t[]>(2 * m + 2);
-    if (m > 0) sort_into(positive, sums.get());
-    // The prefix sums in place of the sorted lengths, last first: S_i goes to the words 2i and
-    // 2i + 1, whose lengths (at indices of i or more) have been read by then.
+    // The sort's other half, which then holds the high words of the prefix sums, the sorted
+    // lengths giving way to the low words (each read before its place is written).
+    block<std::uint64_t> other;
+    other.grow(m + 1);
+    std::uint64_t* low = sort(positive.get(), other.get(), m);
+    std::uint64_t* high = low == positive.get() ? other.get() : positive.get();
     wide s = 0;
-    for (std::size_t i = 0; i < m; ++i) s += sums[i];
-    const wide total = s;
-    for (std::size_t i = m + 1; i-- > 0;) {
-        if (i < m) s -= sums[i];
-        sums[2 * i] = wide_number::low(s);
-        sums[2 * i + 1] = wide_number::high(s);
+    for (std::size_t i = 0; i <= m; ++i) {
+        std::uint64_t x = i < m ? low[i] : 0;
+        low[i] = wide_number::low(s), high[i] = wide_number::high(s);
+        s += x;
     }
+    const wide total = s;
 
     std::uint64_t answer = 0;
     if (total >= k) {
-        lengths sorted{sums.get(), m};
+        lengths sorted{low, high, m};
         answer = 1;
         for (std::uint64_t hi = sorted.at(m - 1); answer < hi;) {
             std::uint64_t mid = answer + (hi - answer + 1) / 2;

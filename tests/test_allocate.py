@@ -321,6 +321,22 @@ class Allocate(harness.SolverTest):
                  f'line 3, column {2 * (m - 7) + 1}: expected the count of store 1, item {m - 6} ("{names[m - 7]}"), found "q"'),
             ])
 
+    def test_runs_of_a_name_across_passes(self):
+        # Each name twice in a row, those of n listed in no other run and those of r again every
+        # 7 names, whose drops move the records after them in each pass: a pass ends between the
+        # two of a run, whose second takes the first's column without a lookup, in its record
+        # wherever that has moved.  Requests twice in a row do the same with a name's column.
+        rng = random.Random(6)
+        names = [f"r{j % 997}" if j % 7 == 0 else f"n{j:0{rng.randint(1, 30)}x}" for j in range(200000)]
+        names = [w for w in names for _ in range(2)]
+        asked = list(dict.fromkeys(names)) + ["unlisted"]
+        rng.shuffle(asked)
+        asked = [w for i, w in enumerate(asked) for _ in range(1 + i % 2)]
+        text, expected = no_stock(names, asked)
+        for prog in BUILDS:
+            with self.subTest(prog=prog):
+                self.assertTrue(self.answer(prog, text) == expected, "the output differs")  # too long to show
+
     def test_one_name_listed_many_times(self):
         # 3000 columns, all "x" but for column 10 ("y") and the last ("z"): "x" stands for
         # column 2998 alone, the others keep their counts and have no name.

@@ -168,5 +168,19 @@ class Split(harness.SolverTest):
                 out, err, status = harness.run("split", case(lengths, k), limit=harness.address_space(40 << 20))
                 self.assertEqual((status, err, out), (0, b"", f"{expected}\n".encode()))
 
+    @unittest.skipIf(harness.SANITIZED, "the sanitizers reserve more address space than the limit")
+    @unittest.skipIf(harness.EMULATOR, "the emulator's own memory would count against the limit")
+    def test_a_header_claiming_more_than_follows_reserves_nothing_for_it(self):
+        # 2^31 - 1 lengths claimed, 16 GiB had they been reserved, and three given: the early end,
+        # within a 64 MiB address space, whether the input comes through a pipe or from a file,
+        # whose size bounds what is reserved.
+        text = b"2147483647 1 5 6 7"
+        expected = (b"", b"split: line 1: expected length 4 of 2147483647, found end of input\n", 1)
+        for from_file in (False, True):
+            with self.subTest(from_file=from_file):
+                ran = harness.run("split", text, limit=harness.address_space(64 << 20), from_file=from_file)
+                self.assertEqual(tuple(ran), expected)
+
+
 if __name__ == "__main__":
     harness.main()

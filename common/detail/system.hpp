@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
+#include <sys/stat.h>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -41,6 +43,19 @@ inline std::ptrdiff_t read_input(char* to, std::size_t count) {
         if (r >= 0 || errno != EINTR) return r;
     }
 #endif
+}
+
+// The size of standard input when it is a regular file, which bounds what a reader can find in
+// it (a block sized by it holds every token); 0 when nothing bounds it (a pipe, a terminal).
+inline std::uint64_t input_size() {
+#if defined(_WIN32)
+    struct _stat64 st;
+    if (_fstat64(0, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG) return static_cast<std::uint64_t>(st.st_size);
+#else
+    struct stat st;
+    if (fstat(0, &st) == 0 && S_ISREG(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
+#endif
+    return 0;
 }
 
 enum class stream { output = 1, error = 2 };
