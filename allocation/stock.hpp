@@ -340,7 +340,7 @@ private:
 // branch on the lengths 3.5% on (a); so, 1% on (a) and at most 3% on (c).
 inline bool same_word(std::string_view a, std::string_view b) {
     assert(!a.empty() && !b.empty());
-    return ((a.size() == b.size()) & (a.back() == b.back())) && a == b;
+    return (unsigned{a.size() == b.size()} & unsigned{a.back() == b.back()}) != 0 && a == b;
 }
 
 // Reads the requests `per` at a time (1 for a build that must serve a request before it reads

@@ -101,8 +101,8 @@ inline std::vector<std::string> one_tag(const stock::keyed_hash& hash, std::size
         each_match(2, 3, right_head, right, v, [&](std::size_t c, std::size_t d, std::uint32_t x) {
             for (std::int32_t i = by_high[x >> 16]; i >= 0 && names.size() < count;
                  i = chain[static_cast<std::size_t>(i)]) {
-                std::size_t a = found[static_cast<std::size_t>(i)] / pairs,
-                            b = found[static_cast<std::size_t>(i)] % pairs;
+                const std::uint64_t ab = found[static_cast<std::size_t>(i)];
+                auto a = static_cast<std::size_t>(ab / pairs), b = static_cast<std::size_t>(ab % pairs);
                 names.push_back({byte(a, false), byte(a, true), byte(b, false), byte(b, true), byte(c, false),
                                  byte(c, true), byte(d, false), byte(d, true)});
             }
@@ -130,7 +130,8 @@ inline std::vector<std::string> one_home(const stock::keyed_hash& hash, std::siz
         // Six bytes from 60 random bits, 10 a byte.
         std::string w(length, ' ');
         std::uint32_t x = e.base;
-        for (std::uint64_t bits = rng(), i = 0; i < 6; ++i, bits >>= 10) {
+        std::uint64_t bits = rng();
+        for (std::size_t i = 0; i < 6; ++i, bits >>= 10) {
             auto b = static_cast<unsigned>((bits & 0x3FF) * kinds >> 10);
             w[i] = static_cast<char>(first + b), x ^= e.at[i][b];
         }

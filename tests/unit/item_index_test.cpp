@@ -173,13 +173,14 @@ void floods(const hash_key& key) {
         CHECK(compared <= bound, what + ", key " + text_of(key) + ": " + std::to_string(compared) + " comparisons");
     }
     std::mt19937_64 rng(key.half[0]);
+    auto below = [&](std::size_t size) { return static_cast<std::size_t>(rng() % size); };
     std::vector<std::string> tag = flood::one_tag(hash, 3000), home = flood::one_home(hash, 3000, 5), mixed;
     std::vector<std::string> random = hex_names(100000, "m");
     for (std::size_t j = 0; j < random.size(); ++j) {
         mixed.push_back(random[j]);
-        if (j % 16 == 0) mixed.push_back(tag[rng() % tag.size()]);
-        if (j % 16 == 8) mixed.push_back(home[rng() % home.size()]);
-        if (j % 64 == 1) mixed.push_back(mixed[rng() % mixed.size()]);
+        if (j % 16 == 0) mixed.push_back(tag[below(tag.size())]);
+        if (j % 16 == 8) mixed.push_back(home[below(home.size())]);
+        if (j % 64 == 1) mixed.push_back(mixed[below(mixed.size())]);
     }
     std::vector<std::string> asked = mixed;
     asked.insert(asked.end(), tag.begin(), tag.end());
