@@ -99,8 +99,8 @@ fuzz:
 fuzz-check: build
 	python3 fuzz/check.py $(FUZZ_SOLVERS)
 
-# The solvers go into PREFIX/libexec/solvers and the README into PREFIX/share/doc/solvers, under
-# DESTDIR when it is given (a staging folder). `make uninstall`, with the same DESTDIR and PREFIX,
+# The solvers go into PREFIX/libexec/solvers, the README and docs/ into PREFIX/share/doc/solvers,
+# under DESTDIR when it is given (a staging folder). `make uninstall`, with the same DESTDIR and PREFIX,
 # removes what the last install put there and nothing else (install/uninstall.sh).
 STAGE = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 

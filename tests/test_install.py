@@ -12,6 +12,9 @@ import harness
 
 BUILD = os.path.dirname(os.path.abspath(harness.BIN))
 UNINSTALL = os.path.join(harness.ROOT, "install", "uninstall.sh")
+# The README and the pages of docs/ that it links, as installed.
+DOCS = [os.path.join("share", "doc", "solvers", "README.md")] + sorted(
+    os.path.join("share", "doc", "solvers", "docs", page) for page in os.listdir(os.path.join(harness.ROOT, "docs")))
 
 
 def files_under(folder):
@@ -50,8 +53,7 @@ class Install(harness.SolverTest):
 
     def test_a_staged_uninstall_empties_the_stage_and_leaves_the_real_prefix(self):
         self.assertEqual(files_under(self.staged),
-                         sorted([os.path.join("libexec", "solvers", s) for s in harness.BUILDS]
-                                + [os.path.join("share", "doc", "solvers", "README.md")]))
+                         sorted([os.path.join("libexec", "solvers", s) for s in harness.BUILDS] + DOCS))
         os.remove(os.path.join(self.staged, "libexec", "solvers", "balance1"))  # already gone: passed over
         self.uninstall(self.stage, 0)
         self.assertEqual(os.listdir(self.stage), [])
@@ -69,7 +71,7 @@ class Install(harness.SolverTest):
         for destdir, message in cases:
             with self.subTest(destdir=destdir):
                 self.assertIn(message, self.uninstall(destdir, 1))
-                self.assertEqual(len(files_under(self.staged)), len(harness.BUILDS) + 1)
+                self.assertEqual(len(files_under(self.staged)), len(harness.BUILDS) + len(DOCS))
                 self.assert_real_prefix_untouched()
 
 
