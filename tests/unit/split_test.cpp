@@ -98,8 +98,7 @@ void small_multisets() {
 
 void check_large(const std::vector<std::int64_t>& lengths, std::uint64_t k) {
     const std::uint64_t found = counted(lengths).sorted.taken_at(k), expected = by_classes(lengths, k);
-    CHECK(found == expected,
-          text_of(lengths, k) + ": " + std::to_string(found) + ", not " + std::to_string(expected));
+    CHECK(found == expected, text_of(lengths, k) + ": " + std::to_string(found) + ", not " + std::to_string(expected));
 }
 
 void large_lengths() {
@@ -117,7 +116,8 @@ void large_lengths() {
     // pass 2^64, where only the 128-bit counts are exact.
     std::mt19937_64 random(62);
     for (int round = 0; round < 40; ++round) {
-        const std::int64_t a = half - static_cast<std::int64_t>(random() % 1000), b = most - a - static_cast<std::int64_t>(random() % 3);
+        const std::int64_t a = half - static_cast<std::int64_t>(random() % 1000),
+                           b = most - a - static_cast<std::int64_t>(random() % 3);
         const auto sum = static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b);
         for (std::uint64_t k : {sum - 1, sum, sum + 1, random() % sum + 1})
             if (k <= last) check_large({a, b}, k);
