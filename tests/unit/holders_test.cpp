@@ -64,12 +64,15 @@ void check_table(const char* rule, std::size_t n, std::size_t m, unsigned seed) 
     stock::shop shop(n, m, plain.count);
     stock::holders<holds> held(shop);
 
-    auto check_every_column = [&](const std::string& when) {
+    // After request `after`, 0 for the table as read.
+    auto check_every_column = [&](std::size_t after) {
+        const std::string when =
+            case_of + (after == 0 ? std::string(", as read") : ", after request " + std::to_string(after));
         for (std::uint32_t j = 0; j < m; ++j)
-            CHECK(held.from(j) == plain.from(j), case_of + ", " + when + ": the next held column from " +
-                                                     std::to_string(j) + " is " + std::to_string(plain.from(j)));
+            CHECK(held.from(j) == plain.from(j),
+                  when + ": the next held column from " + std::to_string(j) + " is " + std::to_string(plain.from(j)));
     };
-    check_every_column("as read");
+    check_every_column(0);
 
     std::size_t units = 0;
     for (std::int32_t c : plain.count) units += c > 0 ? static_cast<std::size_t>(c) : 0;
@@ -87,19 +90,20 @@ void check_table(const char* rule, std::size_t n, std::size_t m, unsigned seed) 
         const std::uint32_t j = held.from(c);
         CHECK(j == plain.from(c),
               request + ": served from column " + std::to_string(j) + ", not " + std::to_string(plain.from(c)));
-        if (j == m) continue;
-        std::size_t s = r;
-        if (!holds(shop.count(r, j))) {
-            s = held.first_of(j);
-            CHECK(s == plain.first_of(j),
-                  request + ": served by store " + std::to_string(s) + ", not " + std::to_string(plain.first_of(j)));
+        if (j < m) {
+            std::size_t s = r;
+            if (!holds(shop.count(r, j))) {
+                s = held.first_of(j);
+                CHECK(s == plain.first_of(j), request + ": served by store " + std::to_string(s) + ", not " +
+                                                  std::to_string(plain.first_of(j)));
+            }
+            held.take(s, j);
+            --plain.count[s * m + j];
+            CHECK(shop.count(s, j) == plain.count[s * m + j], request + ": the count taken from");
         }
-        held.take(s, j);
-        --plain.count[s * m + j];
-        CHECK(shop.count(s, j) == plain.count[s * m + j], request + ": the count taken from");
-        if (i % 64 == 0) check_every_column("after request " + std::to_string(i));
+        if (i % 64 == 0) check_every_column(i);
     }
-    check_every_column("at the end");
+    check_every_column(requests);
 }
 
 struct size {

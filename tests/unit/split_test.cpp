@@ -83,11 +83,11 @@ void small_multisets() {
         const std::uint64_t top = round < 100 ? 9 : 130;
         for (std::int64_t& x : lengths) x = static_cast<std::int64_t>(random() % (top + 4)) - 3;
         if (*std::max_element(lengths.begin(), lengths.end()) < 0) continue;  // the solver's other path
-        std::uint64_t sum = 0;
-        for (std::int64_t x : lengths) sum += x > 0 ? static_cast<std::uint64_t>(x) : 0;
+        std::size_t sum = 0;
+        for (std::int64_t x : lengths) sum += x > 0 ? static_cast<std::size_t>(x) : 0;
         const counted c(lengths);
         const std::vector<std::int64_t> taken = one_at_a_time(lengths, sum + 2);
-        for (std::uint64_t k = 1; k <= sum + 2; ++k) {
+        for (std::size_t k = 1; k <= sum + 2; ++k) {
             const std::int64_t expected = taken[k - 1];
             const auto found = static_cast<std::int64_t>(c.sorted.taken_at(k));
             CHECK(found == expected,
