@@ -29,6 +29,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,15 @@ struct shop {
     explicit shop(io::console& io) : n(size(io, "a number of stores n")), m(size(io, "a number of items m")), items(m) {
         read_names(io);
         read_table(io);
+    }
+    // A shop of n rows of m counts (row-major) and no names, for the unit tests.
+    shop(std::size_t stores, std::size_t columns, std::span<const std::int32_t> counts)
+        : n(stores), m(columns), items(0) {
+        assert(counts.size() == n * m);
+        stock.grow(counts.size());
+        std::copy(counts.begin(), counts.end(), stock.get());
+        unmet.zeroed(counts.size());
+        if (m >= 16) written.assign(n, 0);
     }
 
     std::int32_t& count(std::size_t s, std::size_t j) const { return stock[s * m + j]; }

@@ -24,7 +24,7 @@
 // lengths; for k > S the positive segments are used up first, and from then on the greatest
 // length is 0 (0 leaves 0 and -1, and no negative length or part passes 0), so the answer is 0.
 // Over the sorted lengths with prefix sums, depth d of P(v) is 2^d for each x >= (v + 1) 2^d
-// plus x - v 2^d + 1 for each x in [v 2^d, (v + 1) 2^d): two binary searches.
+// plus x - v 2^d + 1 for each x in [v 2^d, (v + 1) 2^d): two binary searches (picks.hpp).
 // With no length of 0 or more, a short loop follows the greatest negative length (below).
 //
 // Width: P(v) <= S < 2^31 * 2^63 = 2^94, so prefix sums and counts are unsigned 128-bit and
@@ -40,12 +40,11 @@
 
 #include "../allocation/storage.hpp"
 #include "console.hpp"
-#include "wide.hpp"
+#include "picks.hpp"
 
 namespace {
 
 using stock::block;
-using wide_number::wide;
 
 // Sorts x[0, m) ascending, using y[0, m) as the other half, and returns the one of the two
 // that holds the sorted lengths.  Least significant digit first, 11 bits a digit, skipping the
@@ -70,43 +69,6 @@ std::uint64_t* sort(std::uint64_t* x, std::uint64_t* y, std::size_t m) {
     }
     return x;
 }
-
-// The sorted positive lengths x_0 <= ... <= x_(m-1) as their prefix sums S_i = x_0 + ... +
-// x_(i-1), i = 0 .. m, as low and high words in two arrays.  x_i is S_(i+1) - S_i, and the
-// low words alone give it exactly, since x_i < 2^64.
-struct lengths {
-    const std::uint64_t *low, *high;
-    std::size_t m;
-
-    std::uint64_t at(std::size_t i) const { return low[i + 1] - low[i]; }
-    wide prefix(std::size_t i) const { return wide_number::join(high[i], low[i]); }
-
-    // The first i >= from with x_i >= t, or m.
-    std::size_t first(std::size_t from, std::uint64_t t) const {
-        std::size_t lo = from, hi = m;
-        while (lo < hi) {
-            std::size_t mid = lo + (hi - lo) / 2;
-            if (at(mid) < t) lo = mid + 1;
-            else hi = mid;
-        }
-        return lo;
-    }
-
-    // Whether P(v) >= k, for v >= 1: adds up the depths while a length reaches v 2^d, and stops
-    // once k is reached.  t = v 2^d stays at most the longest length, below 2^63, so t + 2^d
-    // <= 2t cannot wrap.
-    bool reaches(std::uint64_t v, std::uint64_t k) const {
-        wide count = 0;
-        std::size_t lo = 0;
-        for (std::uint64_t t = v, w = 1;; t *= 2, w *= 2) {
-            lo = first(lo, t);
-            if (lo == m) return false;
-            std::size_t hi = first(lo, t + w);
-            count += wide_number::product(w, m - hi) + (prefix(hi) - prefix(lo)) - wide_number::product(hi - lo, t - 1);
-            if (count >= k) return true;
-        }
-    }
-};
 
 }  // namespace
 
@@ -173,29 +135,11 @@ int main(int argc, char** argv) {
     }
 
     // The sort's other half, which then holds the high words of the prefix sums, the sorted
-    // lengths giving way to the low words (each read before its place is written).
+    // lengths giving way to the low words.
     block<std::uint64_t> other;
     other.grow(m + 1);
     std::uint64_t* low = sort(positive.get(), other.get(), m);
-    std::uint64_t* high = low == positive.get() ? other.get() : positive.get();
-    wide s = 0;
-    for (std::size_t i = 0; i <= m; ++i) {
-        std::uint64_t x = i < m ? low[i] : 0;
-        low[i] = wide_number::low(s), high[i] = wide_number::high(s);
-        s += x;
-    }
-    const wide total = s;
-
-    std::uint64_t answer = 0;
-    if (total >= k) {
-        lengths sorted{low, high, m};
-        answer = 1;
-        for (std::uint64_t hi = sorted.at(m - 1); answer < hi;) {
-            std::uint64_t mid = answer + (hi - answer + 1) / 2;
-            if (sorted.reaches(mid, k)) answer = mid;
-            else hi = mid - 1;
-        }
-    }
-    io.put(answer);
+    const picks::lengths sorted(low, low == positive.get() ? other.get() : positive.get(), m);
+    io.put(sorted.taken_at(k));
     io.put('\n');
 }
