@@ -187,10 +187,10 @@ class Runner:
                     os.close(keep[0])
                     said = os.fdopen(report, "rb", closefd=False)
                     line = said.readline()
-                    killed, wall = watched(p, int(line) if line.strip() else None, timeout, cpu_limit, memory_limit)
+                    killed, wall, seen = watched(p, int(line) if line.strip() else None, timeout, cpu_limit, memory_limit)
                     last = said.readline().split()
                 else:
-                    killed, wall = watched(p, p.pid, timeout, cpu_limit, memory_limit)
+                    killed, wall, seen = watched(p, p.pid, timeout, cpu_limit, memory_limit)
             finally:
                 with self.lock:
                     self.live.discard(p)
@@ -199,6 +199,7 @@ class Runner:
                 status, cpu, peak = int(last[0]), (int(last[1]) + int(last[2])) / 1e6, int(last[3]) * 1024
             else:
                 cpu, peak = usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+            peak = max(peak, seen)
             code = os.waitstatus_to_exitcode(status)
             out.seek(0)
             err.seek(0)
@@ -236,17 +237,22 @@ def kill(group):
 
 def watched(p, pid, timeout, cpu_limit, memory_limit):
     """Waits for p, killing the run (process pid, None if it never started) when it runs out of
-    wall-clock time or passes a limit; (why it was killed or None, wall-clock seconds). p.waited
-    is then p's wait status and resource usage."""
+    wall-clock time or passes a limit; (why it was killed or None, wall-clock seconds, the most
+    resident memory seen). p.waited is then p's wait status and resource usage. The kernel counts
+    a process's resident pages in batches, so the peak that its wait reports may lie a little
+    below what a sample saw: the run's peak is the larger of the two, and a run stopped for
+    memory never shows a peak within the limit."""
     start = time.monotonic()
     handle = os.pidfd_open(p.pid)
     killed = None
+    highest = 0
     try:
         while not select.select([handle], [], [], min(Runner.POLL, max(0, start + timeout - time.monotonic())))[0]:
             if time.monotonic() >= start + timeout:
                 killed = "timeout"
             elif pid is not None:
                 cpu, resident = sampled(pid)
+                highest = max(highest, resident)
                 killed = "time" if cpu_limit is not None and cpu > cpu_limit else \
                     "memory" if memory_limit is not None and resident > memory_limit else None
             if killed:
@@ -259,7 +265,7 @@ def watched(p, pid, timeout, cpu_limit, memory_limit):
         kill(pid)  # whatever the run started and left behind
     p.returncode = os.waitstatus_to_exitcode(status)
     p.waited = status, usage
-    return killed, time.monotonic() - start
+    return killed, time.monotonic() - start, highest
 
 
 TICK = os.sysconf("SC_CLK_TCK")
