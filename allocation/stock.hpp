@@ -45,6 +45,45 @@ namespace stock {
 constexpr std::string_view reads = "n m, m item names, n rows of m counts, q, q requests \"store item\"";
 constexpr std::string_view section = "allocate1, allocate2, allocate3, allocate4";
 
+// A row of `width` values formatted through `line`, a buffer of line_bytes, values below 100
+// (the bulk of most tables) the short way; its values from `given` on are zeros, put from
+// `zeros` ("0 " repeated) without reading them.  The benchmark's bound writes its tables with it
+// too.
+inline constexpr std::size_t line_bytes = 1 << 14;
+inline void put_row(io::console& io, char* line, const std::int32_t* row, std::size_t width, std::size_t given,
+                    std::string_view zeros) {
+    char* const end = line + line_bytes;
+    char* p = line;
+    for (std::size_t j = 0; j < given; ++j) {
+        if (p > end - 12) {
+            io.put(std::string_view(line, static_cast<std::size_t>(p - line)));
+            p = line;
+        }
+        auto v = static_cast<std::uint32_t>(row[j]);
+        if (v < 100) {
+            // Both digits written and the blank put after the first when there is one digit,
+            // without a branch on which, mispredicted in a random mix of one and two digits
+            // (3% less time on allocation (a)).
+            std::size_t wide = v >= 10;
+            auto ones = static_cast<char>('0' + v % 10);
+            p[0] = wide ? static_cast<char>('0' + v / 10) : ones;
+            p[1] = ones;
+            p[1 + wide] = ' ';
+            p += 2 + wide;
+        } else {
+            p = std::to_chars(p, end, row[j]).ptr;
+            *p++ = ' ';
+        }
+    }
+    io.put(std::string_view(line, static_cast<std::size_t>(p - line)));
+    for (std::size_t left = 2 * (width - given); left > 0;) {
+        std::size_t k = std::min(left, zeros.size());
+        io.put(zeros.substr(0, k));
+        left -= k;
+    }
+    io.put('\n');
+}
+
 // The task's data, read by the constructor up to the stock table: the sizes, the item index, the
 // stock table and the unmet table (both n x m, row-major, in the heap).
 struct shop {
@@ -111,9 +150,9 @@ struct shop {
         std::string zeros;
         for (std::size_t j = 0; j < std::min(m, std::size_t(1) << 14); ++j) zeros += "0 ";
         auto line = std::make_unique_for_overwrite<char[]>(line_bytes);
-        for (std::size_t s = 0; s < n; ++s) put_row(io, line.get(), &stock[s * m], m, zeros);
+        for (std::size_t s = 0; s < n; ++s) put_row(io, line.get(), &stock[s * m], m, m, zeros);
         for (std::size_t s = 0; s < n; ++s)
-            put_row(io, line.get(), &unmet[s * m], written.empty() ? m : written[s], zeros);
+            put_row(io, line.get(), &unmet[s * m], m, written.empty() ? m : written[s], zeros);
     }
 
 private:
@@ -150,44 +189,6 @@ private:
         }
         unmet.zeroed(cells);
         if (m >= 16) written.assign(n, 0);
-    }
-
-    // A row formatted through `line`, a buffer of line_bytes, values below 100 (the bulk of most
-    // tables) the short way; its values from `given` on are zeros, put from `zeros` without
-    // reading them.
-    static constexpr std::size_t line_bytes = 1 << 14;
-    void put_row(io::console& io, char* line, const std::int32_t* row, std::size_t given,
-                 std::string_view zeros) const {
-        char* const end = line + line_bytes;
-        char* p = line;
-        for (std::size_t j = 0; j < given; ++j) {
-            if (p > end - 12) {
-                io.put(std::string_view(line, static_cast<std::size_t>(p - line)));
-                p = line;
-            }
-            auto v = static_cast<std::uint32_t>(row[j]);
-            if (v < 100) {
-                // Both digits written and the blank put after the first when there is one digit,
-                // without a branch on which, mispredicted in a random mix of one and two digits
-                // (3% less time on allocation (a)).
-                std::size_t wide = v >= 10;
-                auto ones = static_cast<char>('0' + v % 10);
-                p[0] = wide ? static_cast<char>('0' + v / 10) : ones;
-                p[1] = ones;
-                p[1 + wide] = ' ';
-                p += 2 + wide;
-            } else {
-                p = std::to_chars(p, end, row[j]).ptr;
-                *p++ = ' ';
-            }
-        }
-        io.put(std::string_view(line, static_cast<std::size_t>(p - line)));
-        for (std::size_t left = 2 * (m - given); left > 0;) {
-            std::size_t k = std::min(left, zeros.size());
-            io.put(zeros.substr(0, k));
-            left -= k;
-        }
-        io.put('\n');
     }
 };
 

@@ -9,44 +9,19 @@
 // output is the stock table as read and an unmet table of zeros, which is written without a
 // table behind it.  O(input) time; memory: the stock table, the slots and the names.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "../allocation/stock.hpp"
 #include "console.hpp"
 #include "detail/system.hpp"
 
 namespace sys = io::detail::sys;
 
 namespace {
-
-// Values of one row through a fixed buffer, as the builds write them.
-void put_row(io::console& io, const std::int32_t* row, std::size_t m, std::vector<char>& line) {
-    char* p = line.data();
-    for (std::size_t j = 0; j < m; ++j) {
-        if (p > line.data() + line.size() - 12) {
-            io.put(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
-            p = line.data();
-        }
-        auto v = static_cast<std::uint32_t>(row[j]);
-        if (v < 100) {
-            std::size_t wide = v >= 10;
-            auto ones = static_cast<char>('0' + v % 10);
-            p[0] = wide ? static_cast<char>('0' + v / 10) : ones;
-            p[1] = ones;
-            p[1 + wide] = ' ';
-            p += 2 + wide;
-        } else {
-            p = std::to_chars(p, line.data() + line.size(), row[j]).ptr;
-            *p++ = ' ';
-        }
-    }
-    io.put(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
-    io.put('\n');
-}
 
 // Where a name's load goes: its first 8 bytes (the input buffer has room behind every word) and
 // its length, mixed by one product.
@@ -86,19 +61,12 @@ int main(int argc, char** argv) {
         sum += static_cast<std::uint64_t>(io.integer(1, static_cast<std::int64_t>(n), "a store"));
         if (distinct > 0) sum += slots[(place(io.word("an item")) >> 32) * distinct >> 32];
     }
-    std::vector<char> line(1 << 14);
-    for (std::size_t s = 0; s < n; ++s) put_row(io, &stock[s * m], m, line);
-    // The unmet table, all zeros here, is written without reading it.
-    std::string zero_pairs;
-    for (std::size_t j = 0; j < std::min<std::size_t>(m, 1 << 14); ++j) zero_pairs += "0 ";
-    for (std::size_t s = 0; s < n; ++s) {
-        for (std::size_t left = 2 * m; left > 0;) {
-            std::size_t k = std::min(left, zero_pairs.size());
-            io.put(std::string_view(zero_pairs.data(), k));
-            left -= k;
-        }
-        io.put('\n');
-    }
+    // Both tables in the builds' own form; the unmet table, all zeros here, without reading it.
+    std::string zeros;
+    for (std::size_t j = 0; j < std::min<std::size_t>(m, 1 << 14); ++j) zeros += "0 ";
+    std::vector<char> line(stock::line_bytes);
+    for (std::size_t s = 0; s < n; ++s) stock::put_row(io, line.data(), &stock[s * m], m, m, zeros);
+    for (std::size_t s = 0; s < n; ++s) stock::put_row(io, line.data(), nullptr, m, 0, zeros);
     io.put(sum % 2 ? "" : " ");  // keeps the loads
     io.put('\n');
 }
