@@ -17,6 +17,10 @@ def allocate(build, text):
     index = {w: i for i, w in enumerate(names)}  # a repeated name is its last column
     unmet = [[0] * m for _ in range(n)]
     holds = (lambda v: v != 0) if build == "allocate2" else (lambda v: v > 0)
+
+    def first_holder(j):
+        return next((s for s in range(n) if holds(stock[s][j])), None)
+
     for number, (k, w) in enumerate(inst["requests"], 1):
         r = k - 1
         c = index.get(w, 0)
@@ -34,7 +38,7 @@ def allocate(build, text):
             unmet[r][c] += 1
             continue
         # Another store.
-        holder = next((s for s in range(n) if holds(stock[s][c])), None)
+        holder = first_holder(c)
         if holder is not None:
             take(holder, c)
             continue
@@ -45,7 +49,7 @@ def allocate(build, text):
                 if build == "allocate3":
                     unmet[r][c] += 1
                 break
-            holder = next((s for s in range(n) if holds(stock[s][j])), None)
+            holder = first_holder(j)
             if holder is not None:
                 take(holder, j)
                 break
