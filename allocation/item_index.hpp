@@ -58,6 +58,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -77,12 +78,6 @@ struct no_tally {
 template <class Tally = no_tally>
 class basic_item_index {
 public:
-    // What a lookup needs of a name before it reads the table.
-    struct key {
-        std::uint32_t tag;
-        std::size_t len;
-    };
-
     // For `count` names to come (the input's m), which the table may grow in advance for.
     explicit basic_item_index(std::size_t count, const hash_key& secret = hash_key::drawn(), Tally counter = {})
         : hash(secret), tally(counter), announced(count) {
@@ -152,10 +147,49 @@ public:
         set_due();
     }
 
-    // A lookup in three steps, so that a batch of them can overlap their misses: key_of() and
-    // prefetch() for each, then probe() for each, then column() for each.
-    key key_of(std::string_view w) const { return {hash(w), w.size()}; }
-    void prefetch(const key& k) const { cpu::touch(&table[home(k.tag)]); }
+    // The most names that columns() looks up in one call.
+    static constexpr std::size_t batch = 64;
+
+    // Writes the column of each of `words` (0 for an unlisted name) to `columns`, in four loops
+    // so that the misses of the batch overlap: the names' keys, their home buckets fetched,
+    // then probed (which fetches the record of the first slot of the tag), then compared.  A
+    // name equal to the one before it takes its column without a lookup, which would answer
+    // alike: 19% less time on allocation (b), where every request names the same item.
+    void columns(std::span<const std::string_view> words, std::uint32_t* columns) const {
+        assert(words.size() <= batch && queue.empty());
+        std::array<key, batch> keys;
+        std::array<std::size_t, batch> slots;
+        std::array<bool, batch> again;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            again[i] = i > 0 && same_word(words[i], words[i - 1]);
+            if (!again[i]) keys[i] = {hash(words[i]), words[i].size()};
+        }
+        for (std::size_t i = 0; i < words.size(); ++i)
+            if (!again[i]) cpu::touch(&table[home(keys[i].tag)]);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            if (!again[i]) slots[i] = probe(keys[i]);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            columns[i] = again[i] ? columns[i - 1] : column(slots[i], keys[i], words[i]);
+    }
+
+    // The name that stands for column j, if one does; found by a walk over the slots and the
+    // list, for messages only.
+    std::optional<std::string_view> name_of(std::uint32_t j) const {
+        for (std::size_t b = 0; b < buckets; ++b)
+            for (std::uint32_t ref : table[b].ref)
+                if (ref != 0 && column_of(ref) == j) return name(ref);
+        for (const spilled_name& e : list)
+            if (column_of(e.ref) == j) return name(e.ref);
+        return std::nullopt;
+    }
+
+private:
+    // What a lookup needs of a name before it reads the table.
+    struct key {
+        std::uint32_t tag;
+        std::size_t len;
+    };
+
     // The slot (bucket * width + index) where w's lookup goes on: the first of w's window whose
     // tag is w's, with its record fetched into the cache, or else the first empty slot of the
     // first bucket with room; `spilled` if the window is full and holds no such tag.
@@ -175,7 +209,7 @@ public:
         }
         return spilled;
     }
-    // The column of w (0 for an unlisted name), from slot `at` of probe(k), k = key_of(w).  An
+    // The column of w (0 for an unlisted name), from slot `at` of probe(k), k being w's key.  An
     // empty slot there ends the lookup: it is the first one of its bucket, after none with w's
     // tag.
     std::uint32_t column(std::size_t at, const key& k, std::string_view w) const {
@@ -194,18 +228,16 @@ public:
         return ref == 0 ? 0 : column_of(ref);
     }
 
-    // The name that stands for column j, if one does; found by a walk over the slots and the
-    // list, for messages only.
-    std::optional<std::string_view> name_of(std::uint32_t j) const {
-        for (std::size_t b = 0; b < buckets; ++b)
-            for (std::uint32_t ref : table[b].ref)
-                if (ref != 0 && column_of(ref) == j) return name(ref);
-        for (const spilled_name& e : list)
-            if (column_of(e.ref) == j) return name(e.ref);
-        return std::nullopt;
+    // Whether two words, which are never empty, are the same.  Their lengths and last bytes are
+    // compared first, without a branch between them (mispredicted in a random mix of lengths), and
+    // the bytes only when both agree: with a call for every pair of equal lengths, the check of a
+    // name against the one before cost 10% more time on allocation (c), with a branch on the
+    // lengths 3.5% on (a); so, 1% on (a) and at most 3% on (c).
+    static bool same_word(std::string_view a, std::string_view b) {
+        assert(!a.empty() && !b.empty());
+        return (unsigned{a.size() == b.size()} & unsigned{a.back() == b.back()}) != 0 && a == b;
     }
 
-private:
     static constexpr std::size_t width = 10;  // slots a bucket
     // How far a name may lie from its home, in buckets, and how many other names of its tag (by
     // the slots' 16 bits) a lookup compares in its window.  With 8, random names spill about one

@@ -293,7 +293,7 @@ private:
 // cache, on its slot, its name's record and its cell, and a batch lets those misses overlap
 // (on allocation (a) with a fifth of its requests, 3.0 times the parse-only time instead of 7.2
 // times one by one).
-constexpr std::size_t batch = 64;
+constexpr std::size_t batch = item_index::batch;
 
 // The words of a batch until it is looked up: views into the input buffer, and copies in a stash
 // of their own for those that were there when it moved (which it does only when reading reaches
@@ -313,7 +313,7 @@ public:
         words[count++] = w;
         bytes += w.size();
     }
-    std::string_view operator[](std::size_t i) const { return words[i]; }
+    std::span<const std::string_view> view() const { return {words.data(), count}; }
     bool full() const { return count == batch || bytes >= budget; }
     void clear() {
         count = kept = bytes = stash_end = 0;
@@ -344,34 +344,16 @@ private:
     std::size_t stash_end = 0, room = 0;
 };
 
-// Whether two words, which are never empty, are the same.  Their lengths and last bytes are
-// compared first, without a branch between them (mispredicted in a random mix of lengths), and
-// the bytes only when both agree: with a call for every pair of equal lengths, the request
-// loop's check of a name against the one before cost 10% more time on allocation (c), with a
-// branch on the lengths 3.5% on (a); so, 1% on (a) and at most 3% on (c).
-inline bool same_word(std::string_view a, std::string_view b) {
-    assert(!a.empty() && !b.empty());
-    return (unsigned{a.size() == b.size()} & unsigned{a.back() == b.back()}) != 0 && a == b;
-}
-
 // Reads the requests `per` at a time (1 for a build that must serve a request before it reads
-// the next) and looks their names up in four loops, so that the misses of a batch overlap: the
-// names' keys, their home buckets fetched, then probed, then compared; then hint(r, c) fetches
-// into the cache the cells that serving will likely touch, for the whole batch, and serve()
-// serves it in order.  Against hinting each request just before serving it: 9% less time on
-// allocation (c) with a tenth of its requests.  The buckets are fetched in a loop of their own,
-// away from reading, for the standard path, whose fetch is a load that holds up the work behind
-// it: 16% less time for the portable allocate1 on (c), the same within noise for the release one.
+// the next) and looks their names up together (item_index::columns), so that the misses of a
+// batch overlap; then hint(r, c) fetches into the cache the cells that serving will likely
+// touch, for the whole batch, and serve() serves it in order.  Against hinting each request just
+// before serving it: 9% less time on allocation (c) with a tenth of its requests.
 template <class Hint, class Serve>
 void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
     assert(per >= 1 && per <= batch);
-    struct request {
-        std::size_t r, slot;
-        item_index::key key;
-        std::uint32_t c;
-        bool again;  // the name is that of the request before, in the same batch
-    };
-    std::array<request, batch> ahead;
+    std::array<std::size_t, batch> rows;
+    std::array<std::uint32_t, batch> columns;
     batch_words words(io);
     for (std::int64_t done = 0; done < q;) {
         std::size_t count = 0;
@@ -379,23 +361,12 @@ void shop::serve(io::console& io, std::int64_t q, std::size_t per, Hint hint, Se
             std::int64_t number = done + static_cast<std::int64_t>(count) + 1;
             auto k = io.integer(1, static_cast<std::int64_t>(n),
                                 [&] { return "the store number of request " + std::to_string(number); });
-            std::string_view w = io.word([&] { return "the item name of request " + std::to_string(number); });
-            // A name equal to the one before in the batch takes its column without a lookup,
-            // which the index, unchanged while requests are served, would answer alike: 19% less
-            // time on allocation (b), where every request names the same item.
-            request& a = ahead[count];
-            a = {static_cast<std::size_t>(k - 1), 0, {}, 0, count > 0 && same_word(w, words[count - 1])};
-            words.add(w);
-            if (!a.again) a.key = items.key_of(w);
+            rows[count] = static_cast<std::size_t>(k - 1);
+            words.add(io.word([&] { return "the item name of request " + std::to_string(number); }));
         }
-        for (std::size_t i = 0; i < count; ++i)
-            if (!ahead[i].again) items.prefetch(ahead[i].key);
-        for (std::size_t i = 0; i < count; ++i)
-            if (!ahead[i].again) ahead[i].slot = items.probe(ahead[i].key);
-        for (std::size_t i = 0; i < count; ++i)
-            ahead[i].c = ahead[i].again ? ahead[i - 1].c : items.column(ahead[i].slot, ahead[i].key, words[i]);
-        for (std::size_t i = 0; i < count; ++i) hint(ahead[i].r, ahead[i].c);
-        for (std::size_t i = 0; i < count; ++i) serve(ahead[i].r, ahead[i].c, done + static_cast<std::int64_t>(i) + 1);
+        items.columns(words.view(), columns.data());
+        for (std::size_t i = 0; i < count; ++i) hint(rows[i], columns[i]);
+        for (std::size_t i = 0; i < count; ++i) serve(rows[i], columns[i], done + static_cast<std::int64_t>(i) + 1);
         done += static_cast<std::int64_t>(count);
         words.clear();
     }

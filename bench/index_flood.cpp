@@ -5,6 +5,7 @@
 // columns found.  So the bench case sets a flood against random names of the same number and
 // size.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,16 +38,13 @@ int main(int argc, char** argv) {
     stock::item_index index(m, argc == 2 ? stock::hash_key::drawn() : flood::bench_key);
     for (std::size_t j = 0; j < m; ++j) index.add(names[j], static_cast<std::uint32_t>(j));
     index.index();
-    // In batches of 64, as the solvers look requests up (stock.hpp).
+    // In batches, as the solvers look requests up.
     std::uint64_t sum = 0;
-    constexpr std::size_t batch = 64;
-    std::vector<stock::item_index::key> keys(batch);
-    std::vector<std::size_t> slots(batch);
-    for (std::size_t first = 0; first < m; first += batch) {
-        std::size_t count = std::min(batch, m - first);
-        for (std::size_t i = 0; i < count; ++i) index.prefetch(keys[i] = index.key_of(names[first + i]));
-        for (std::size_t i = 0; i < count; ++i) slots[i] = index.probe(keys[i]);
-        for (std::size_t i = 0; i < count; ++i) sum += index.column(slots[i], keys[i], names[first + i]);
+    std::array<std::uint32_t, stock::item_index::batch> columns{};
+    for (std::size_t first = 0; first < m; first += index.batch) {
+        std::size_t count = std::min(index.batch, m - first);
+        index.columns({names.data() + first, count}, columns.data());
+        for (std::size_t i = 0; i < count; ++i) sum += columns[i];
     }
     std::printf("%llu\n", static_cast<unsigned long long>(sum));
 }

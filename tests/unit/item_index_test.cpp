@@ -4,11 +4,14 @@
 // share a slot's tag told apart by their last byte and by their length; and names crafted against
 // the key (tests/unit/flood.hpp), which cost O(log n) comparisons each.  A failure names its key,
 // which the keys of main() then take to replay it.
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,13 +54,6 @@ struct counter {
     void operator()() const { ++*count; }
 };
 
-template <class Index>
-std::uint32_t lookup(const Index& index, std::string_view w) {
-    auto k = index.key_of(w);
-    index.prefetch(k);
-    return index.column(index.probe(k), k, w);
-}
-
 // An index of `listed` for `announced` names under each key, each of `asked` looked up against
 // the map; returns the comparisons made, all told.
 std::uint64_t check(const std::vector<hash_key>& keys, const std::vector<std::string>& listed,
@@ -71,11 +67,18 @@ std::uint64_t check(const std::vector<hash_key>& keys, const std::vector<std::st
         stock::basic_item_index<counter> index(announced, key, counter{&compared});
         for (std::uint32_t j = 0; j < names.words.size(); ++j) index.add(names.words[j], j);
         index.index();
-        for (std::string_view w : questions.words) {
-            auto found = last.find(w);
-            std::uint32_t expected = found == last.end() ? 0 : found->second, column = lookup(index, w);
-            CHECK(column == expected, case_of + ": \"" + std::string(w) + "\" at column " + std::to_string(column) +
-                                          ", not " + std::to_string(expected));
+        // In batches, as the solvers look requests up, the last one short.
+        const std::vector<std::string_view>& ask = questions.words;
+        for (std::size_t first = 0; first < ask.size(); first += index.batch) {
+            std::span<const std::string_view> batch(ask.data() + first, std::min(index.batch, ask.size() - first));
+            std::array<std::uint32_t, index.batch> columns{};
+            index.columns(batch, columns.data());
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                auto found = last.find(batch[i]);
+                std::uint32_t expected = found == last.end() ? 0 : found->second;
+                CHECK(columns[i] == expected, case_of + ": \"" + std::string(batch[i]) + "\" at column " +
+                                                  std::to_string(columns[i]) + ", not " + std::to_string(expected));
+            }
         }
         // The name of a column, as messages show it: that of the last column listed, and none
         // for a column whose name is listed again later.
