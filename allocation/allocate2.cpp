@@ -12,12 +12,13 @@
 // Serving: a request for column c takes one unit from the first column j >= c that some store
 //   holds, from the requesting store if it holds j, else from the lowest-numbered store that
 //   does; when no store holds any column from c on, it adds 1 to the unmet cell (store, c).
-// Method: the first holder of each column and the next held column (stock.hpp, holders).
+// Method: the first holder of each column and the next held column (holders.hpp).
 // Time: O(n*m + length of the input), and per request a near-constant (O(log m) amortised at
 //   worst) plus the name's lookup, O(1) expected whatever the names.
-// Memory: the two tables (8*n*m bytes), at most 4.2 bytes a column, the index of the distinct
-//   names and a few MiB of buffers (stock.hpp).
-#include "stock.hpp"
+// Memory: O(n*m) for the two tables and O(length of the names) for their index, as shop.hpp
+//   sets out in full.
+#include "holders.hpp"
+#include "requests.hpp"
 
 constexpr io::about usage{
     "serves requests for named items from a table of store stocks (any non-zero\n"
@@ -38,16 +39,18 @@ int main(int argc, char** argv) {
     // anything about a later one.
     constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
     std::int64_t low = 0;
-    for (std::size_t i = 0; i < shop.n * shop.m; ++i) low = std::min<std::int64_t>(low, shop.stock[i]);
-    shop.serve(
-        io, q, low - bottom < q ? 1 : stock::batch,
+    for (std::size_t s = 0; s < shop.stores(); ++s)
+        for (std::int32_t count : shop.row(s)) low = std::min<std::int64_t>(low, count);
+    stock::serve_requests(
+        io, shop, q, low - bottom < q ? 1 : stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            cpu::touch(j < shop.m ? &shop.count(r, j) : &shop.unmet[r * shop.m + c]);
+            if (j < shop.items()) cpu::touch(&shop.count(r, j));
+            if (j == shop.items()) cpu::touch(&shop.unmet(r, c));
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t number) {
             std::uint32_t j = held.from(c);
-            if (j == shop.m) return shop.unserved(r, c);
+            if (j == shop.items()) return shop.unserved(r, c);
             std::size_t s = holds(shop.count(r, j)) ? r : held.first_of(j);
             if (shop.count(s, j) == bottom)
                 io.fail("expected the count of " + shop.cell(s, j) + " above -2147483648 to serve request " +

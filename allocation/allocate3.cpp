@@ -12,12 +12,13 @@
 // Serving: a request for column c takes one unit from the first column j >= c that some store
 //   holds, from the requesting store if it holds j, else from the lowest-numbered store that
 //   does; when no store holds any column from c on, it adds 1 to the unmet cell (store, c).
-// Method: the first holder of each column and the next held column (stock.hpp, holders).
+// Method: the first holder of each column and the next held column (holders.hpp).
 // Time: O(n*m + length of the input), and per request a near-constant (O(log m) amortised at
 //   worst) plus the name's lookup, O(1) expected whatever the names.
-// Memory: the two tables (8*n*m bytes), at most 4.2 bytes a column, the index of the distinct
-//   names and a few MiB of buffers (stock.hpp).
-#include "stock.hpp"
+// Memory: O(n*m) for the two tables and O(length of the names) for their index, as shop.hpp
+//   sets out in full.
+#include "holders.hpp"
+#include "requests.hpp"
 
 constexpr io::about usage{
     "serves requests for named items from a table of store stocks, counting a\n"
@@ -33,25 +34,21 @@ int main(int argc, char** argv) {
     stock::shop shop(io);
     stock::holders<holds> held(shop);
     std::int64_t q = shop.requests(io);
-    shop.serve(
-        io, q, stock::batch,
+    stock::serve_requests(
+        io, shop, q, stock::batch,
         [&](std::size_t r, std::uint32_t c) {
             std::uint32_t j = held.from(c);
-            if (j < shop.m) cpu::touch(&shop.count(r, j));
+            if (j < shop.items()) cpu::touch(&shop.count(r, j));
             // Unmet when nothing is left, and perhaps for a substitute (6% less time on
             // 1.7 * 10^7 names with 8.5 * 10^6 requests, a fifth of them served so).
-            if (j != c) cpu::touch(&shop.unmet[r * shop.m + c]);
+            if (j != c) cpu::touch(&shop.unmet(r, c));
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             std::uint32_t j = held.from(c);
-            if (j == shop.m) {
-                shop.unserved(r, c);
-            } else if (holds(shop.count(r, j))) {
-                held.take(r, j);
-                if (j != c) shop.unserved(r, c);  // a substitute from the own store
-            } else {
-                held.take(held.first_of(j), j);
-            }
+            if (j == shop.items()) return shop.unserved(r, c);
+            std::size_t s = holds(shop.count(r, j)) ? r : held.first_of(j);
+            held.take(s, j);
+            if (s == r && j != c) shop.unserved(r, c);  // a substitute from the own store
         });
     shop.write(io);
 }

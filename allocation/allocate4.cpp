@@ -12,9 +12,9 @@
 // Method: one look at the requested cell.
 // Time: O(n*m + length of the input), and per request O(1) plus the name's lookup, O(1)
 //   expected whatever the names.
-// Memory: the two tables (8*n*m bytes), the index of the distinct names and a few MiB of
-//   buffers (stock.hpp).
-#include "stock.hpp"
+// Memory: O(n*m) for the two tables and O(length of the names) for their index, as shop.hpp
+//   sets out in full.
+#include "requests.hpp"
 
 constexpr io::about usage{
     "serves requests for named items from the requesting store's own stock only,\n"
@@ -29,11 +29,10 @@ int main(int argc, char** argv) {
     io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     stock::shop shop(io);
     std::int64_t q = shop.requests(io);
-    shop.serve(
-        io, q, stock::batch, [&](std::size_t r, std::uint32_t c) { cpu::touch(&shop.count(r, c)); },
+    stock::serve_requests(
+        io, shop, q, stock::batch, [&](std::size_t r, std::uint32_t c) { cpu::touch(&shop.count(r, c)); },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
-            std::int32_t& own = shop.count(r, c);
-            if (holds(own)) --own;
+            if (holds(shop.count(r, c))) shop.take(r, c);
             else shop.unserved(r, c);
         });
     shop.write(io);

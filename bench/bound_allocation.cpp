@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../allocation/stock.hpp"
+#include "../allocation/shop.hpp"
 #include "console.hpp"
 #include "detail/system.hpp"
 

@@ -1,4 +1,4 @@
-// The holders of allocation/stock.hpp against a scan of the same table, under both holding rules
+// The holders of allocation/holders.hpp against a scan of the same table, under both holding rules
 // (a count above 0; a count not 0, so that a negative count stays held as it is taken from): on
 // random tables of 1 to 100 stores and 1 to 300 columns, with counts of 0 and below in all of
 // them and runs of columns that no store holds, requests are served as the builds serve them
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "stock.hpp"
+#include "holders.hpp"
 
 namespace {
 
