@@ -9,7 +9,6 @@ import itertools
 import os
 import re
 import shutil
-import signal
 import sys
 import time
 
@@ -232,27 +231,19 @@ def diff(first, other, a, b, ends=False):
     return out
 
 
-class Terminated(KeyboardInterrupt):
-    signum = signal.SIGTERM
-
-
-def terminated(signum, frame):
-    raise Terminated
-
-
 def exit_with(main):
     """Runs a tool's main and exits with its status; a reader that stops early (| head) ends it
     quietly, as for other command-line tools, and SIGTERM stops it as Ctrl-C does: the running
-    child is killed, and the tool exits with 128 + the signal's number."""
-    signal.signal(signal.SIGTERM, terminated)
+    children are killed, and the tool exits with 128 + the signal's number."""
+    processes.stop_on_signals()
     try:
         status = main()
         sys.stdout.flush()
     except BrokenPipeError:
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         status = 1
-    except KeyboardInterrupt as stop:
+    except processes.Stopped as stop:
         processes.runner.stop()
         progress.clear()
-        status = 128 + getattr(stop, "signum", signal.SIGINT)
+        status = 128 + stop.signum
     sys.exit(status)
