@@ -9,6 +9,7 @@ import subprocess
 import unittest
 
 import harness
+from manifest import family_of
 
 VERSION = re.search(r"project\(\w+ VERSION ([0-9.]+)", open(os.path.join(harness.ROOT, "CMakeLists.txt")).read())[1]
 # Where the build says the README is installed (set by ctest).
@@ -79,15 +80,13 @@ always writes "Same birthday!" and a line feed.
 Input on standard input, as whitespace-separated tokens: two integers x y.
 """,
 }
-SECTIONS = {"allocate": "allocate1, allocate2, allocate3, allocate4", "select": "select1, select2, select3",
-            "split": "split", "balance": "balance1, balance2", "birthday": "birthday1, birthday2, birthday3",
-            "gridcount": "gridcount"}
-READS_NOTHING = ("birthday2", "birthday3")
 
 
 def help_text(prog):
-    section = next(s for family, s in SECTIONS.items() if prog.startswith(family))
-    usage = f"Usage: {prog}\n" if prog in READS_NOTHING else f"Usage: {prog} < INPUT\n"
+    """The whole --help of prog; its README section is named by its family's builds."""
+    family = family_of(prog)
+    section = ", ".join(family.builds)
+    usage = f"Usage: {prog}\n" if prog in family.no_input else f"Usage: {prog} < INPUT\n"
     return (usage + ANSWERS[prog] + "Options: --help (this text), --version.\n"
             f'Details: the README, section "{section}".\nThe README is installed as {README}.\n')
 
