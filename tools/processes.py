@@ -1,4 +1,4 @@
-"""Every process that the tests, the tools and the fuzzing start, started in one way.
+"""Every process that the tests, the tools, the benchmark and the fuzzing start, started in one way.
 
 A build is named by its name (found in $SOLVER_BIN, else the release build) or by a path; built
 for another system, it runs through that system's emulator, a command line in $SOLVER_EMULATOR
