@@ -15,8 +15,10 @@ import os
 import random
 import shlex
 import subprocess
+import tempfile
 
 import manifest
+import processes
 import solvers
 from tasks import TASKS
 
@@ -115,11 +117,12 @@ def produced(words, folder):
     path = os.path.join(folder, words[2])
     if words[0] == "copy":
         return solvers.read(path)
-    p = subprocess.run([os.path.abspath(path), *words[3:]], stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=600)
-    if p.returncode != 0:
-        raise RuntimeError(f"{solvers.quoted(words[2])} ended with status {p.returncode}")
-    return p.stdout
+    with tempfile.TemporaryFile() as out:
+        status, _ = processes.runner.to_end([os.path.abspath(path), *words[3:]], out, timeout=600)
+        if status != 0:
+            raise RuntimeError(f"{solvers.quoted(words[2])} ended with status {status}")
+        out.seek(0)
+        return out.read()
 
 
 def digest(data):

@@ -174,26 +174,28 @@ class Runner:
         self.pool = None
         self.launcher = None
 
-    def start(self, jobs, launched=True):
-        """Readies jobs workers, and the launcher for measured runs unless launched is False."""
-        self.launcher = built_launcher() if launched else None
+    def start(self, jobs):
+        """Readies jobs workers, and the launcher, which a worker builds too: a stop then waits
+        for the compiler rather than leaving it running."""
         self.pool = concurrent.futures.ThreadPoolExecutor(jobs)
+        self.launcher = self.pool.submit(built_launcher).result()
 
     def submit(self, program, data, timeout, cpu_limit=None, memory_limit=None):
         if self.pool is None:
             self.start(os.cpu_count() or 1)
         return self.pool.submit(self.run, program, data, timeout, cpu_limit, memory_limit)
 
-    def to_end(self, command, stdout):
+    def to_end(self, command, stdout, timeout=None):
         """Runs command to its end, its standard output to stdout (a file or DEVNULL), its
-        standard input empty; (exit status, standard error). Its process group is killed once
-        it has ended, so that nothing it started outlives it. A stop while it runs stops the
-        runner at once, so that the caller's clean-up finds the run ended (a file that it
-        would open by name is not made again after the caller removed it)."""
+        standard input empty; (exit status, standard error), or TimeoutExpired once it has been
+        killed after timeout seconds. Its process group is killed once it has ended, so that
+        nothing it started outlives it. A stop while it runs stops the runner at once, so that
+        the caller's clean-up finds the run ended (a file that it would open by name is not
+        made again after the caller removed it)."""
         if self.pool is None:
-            self.start(1, launched=False)
+            self.start(os.cpu_count() or 1)
         try:
-            return self.pool.submit(self.ended, command, stdout).result()
+            return self.pool.submit(self.ended, command, stdout, timeout).result()
         except Stopped:
             self.stop()
             raise
@@ -222,12 +224,13 @@ class Runner:
             with self.lock:
                 self.live.discard(p)
 
-    def ended(self, command, stdout):
+    def ended(self, command, stdout, timeout):
         with self.started(command, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE) as p:
             try:
-                _, err = p.communicate()
+                _, err = p.communicate(timeout=timeout)
             finally:
                 kill(p.pid)
+                p.wait()
             return p.returncode, err
 
     def run(self, program, data, timeout, cpu_limit, memory_limit):
