@@ -1,8 +1,8 @@
-"""What the tools share besides running builds (tools/processes.py): finding the builds they are
-given, showing what a run wrote and where two answers first differ, a progress line for the
-long runs, messages of at most 80 columns that echo what they are given escaped and cut, and an
-end on Ctrl-C or SIGTERM that stops every run and leaves no file behind (a run's input and
-outputs are files without a name)."""
+"""What the tools share on their command line, besides running builds (tools/processes.py):
+finding the builds they are given, showing what a run wrote and where two answers first differ,
+a progress line for the long runs, messages of at most 80 columns that echo what they are given
+escaped and cut, and an end on Ctrl-C or SIGTERM that stops every run and leaves no file behind
+(a run's input and outputs are files without a name)."""
 import argparse
 import difflib
 import itertools
