@@ -9,8 +9,8 @@ for another system, it runs through that system's emulator, a command line in $S
   the Linux build writes it.
 - streamed(): one run whose output is not kept but handed on in pieces (it may be gigabytes).
 - runner: runs measured as a judge measures them (processor time, peak memory), at once, each
-  stopped at its limits; and runs to their end (runner.to_end(), for the benchmark, whose
-  measure tool times them). After stop_on_signals(), a Ctrl-C or SIGTERM raises Stopped, and
+  stopped at its limits; and runs to their end (runner.to_end(): the benchmark's, which its
+  measure tool times, and a test plan's own generators). After stop_on_signals(), a Ctrl-C or SIGTERM raises Stopped, and
   runner.stop() then ends every run started so far, with all that it started.
 """
 import concurrent.futures
