@@ -5,10 +5,9 @@
 // "store item".  A name listed twice stands for its last column, an unlisted name for column 0.
 // Output: the stock table, then the unmet table, one row a line, every value followed by a blank.
 //
-// Differs from allocate1:
-//   a store holds an item when its count is not 0, so a negative count is stock too and taking
-//   a unit lowers it further;
-//   taking a unit from -2147483648 would go below 32 bits and ends the run with a message.
+// Differs from allocate1: any non-zero count is stock, so taking from a negative count makes it
+//   more negative (a store holds an item when its count is not 0); taking a unit from
+//   -2147483648 would go below 32 bits and ends the run with a message.
 // Serving: a request for column c takes one unit from the first column j >= c that some store
 //   holds, from the requesting store if it holds j, else from the lowest-numbered store that
 //   does; when no store holds any column from c on, it adds 1 to the unmet cell (store, c).
@@ -21,8 +20,9 @@
 #include "requests.hpp"
 
 constexpr io::about usage{
-    "serves requests for named items from a table of store stocks (any non-zero\n"
-    "count is stock), then writes the final stock table and the unmet table.",
+    "serves requests for named items from a table of store stocks, then writes the\n"
+    "final stock table and the table of requests that got nothing. Differs from allocate1: "
+    "any non-zero count is stock, so taking from a negative count makes it more negative.",
     stock::reads,
     stock::section,
 };

@@ -5,8 +5,8 @@
 // "store item".  A name listed twice stands for its last column, an unlisted name for column 0.
 // Output: the stock table, then the unmet table, one row a line, every value followed by a blank.
 //
-// Differs from allocate1:
-//   a request served with a later item (j > c) from its own store also adds 1 to the unmet
+// Differs from allocate1: a request served with a later item from its own store also counts as
+//   unmet: a request for column c served with j > c from its own store adds 1 to the unmet
 //   cell (store, c); the stock table ends as that of allocate1.
 // Holding: a store holds an item when its count is above 0.
 // Serving: a request for column c takes one unit from the first column j >= c that some store
@@ -21,8 +21,9 @@
 #include "requests.hpp"
 
 constexpr io::about usage{
-    "serves requests for named items from a table of store stocks, counting a\n"
-    "substitute from the requesting store as unmet too, then writes both tables.",
+    "serves requests for named items from a table of store stocks, then writes the\n"
+    "final stock table and the table of requests that got nothing. Differs from allocate1: "
+    "a request served with a later item from its own store also counts as unmet.",
     stock::reads,
     stock::section,
 };

@@ -6,9 +6,9 @@
 // Output: the stock table, then the unmet table, one row a line, every value followed by a blank.
 //
 // Holding: a store holds an item when its count is above 0.
-// Differs from allocate1:
-//   a request for column c takes one unit of it when the requesting store holds it and
-//   otherwise adds 1 to the unmet cell (store, c): no other store and no other item is tried.
+// Differs from allocate1: serves a request only from its own store's stock of the requested
+//   item: a request for column c takes one unit of it when the requesting store holds it and
+//   otherwise adds 1 to the unmet cell (store, c); no other store and no other item is tried.
 // Method: one look at the requested cell.
 // Time: O(n*m + length of the input), and per request O(1) plus the name's lookup, O(1)
 //   expected whatever the names.
@@ -17,8 +17,9 @@
 #include "requests.hpp"
 
 constexpr io::about usage{
-    "serves requests for named items from the requesting store's own stock only,\n"
-    "then writes the final stock table and the unmet table.",
+    "serves requests for named items from a table of store stocks, then writes the\n"
+    "final stock table and the table of requests that got nothing. Differs from allocate1: "
+    "serves a request only from its own store's stock of the requested item.",
     stock::reads,
     stock::section,
 };

@@ -46,34 +46,15 @@ import subprocess
 import sys
 import tempfile
 
-MIN_RUNS = 7
 SOURCE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(SOURCE, "..", "tools"))
+import processes  # noqa: E402
+
+MIN_RUNS = 7
 
 
 class Failed(Exception):
     """A program of the case did not end normally; the message says how."""
-
-
-class Stopped(Exception):
-    """SIGTERM or SIGINT arrived; the number is the signal's."""
-
-
-# The signal that arrived while a child was being started, which is raised once the child is
-# known and can be killed; None while no child is being started.
-held = None
-
-
-def stop(signum, _frame):
-    """Ends the run: the first signal raises Stopped (at once, or once the child being started
-    is known), and the handlers are then ignored, so that no later signal cuts the clean-up
-    short and leaves a child running."""
-    global held
-    for s in (signal.SIGTERM, signal.SIGINT):
-        signal.signal(s, signal.SIG_IGN)
-    if held is not None:
-        held.append(signum)
-        return
-    raise Stopped(signum)
 
 
 def load_cases(folder):
@@ -127,30 +108,6 @@ def ending(status):
     return f"ended with status {status}"
 
 
-def child(cmd, stdout):
-    """Runs cmd to its end in a process group of its own, which is killed whole (the measure
-    tool and the program it runs) when the run is cut short; returns (status, stderr bytes)."""
-    global held
-    # A signal between the fork and the assignment of p would leave a session that nothing
-    # kills: it waits in `held` until p is known.
-    held, p = [], None
-    try:
-        p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
-    finally:
-        arrived, held = held, None
-        if arrived and p is None:
-            raise Stopped(arrived[0])
-    try:
-        if arrived:
-            raise Stopped(arrived[0])
-        _, err = p.communicate()
-        return p.returncode, err
-    finally:
-        if p.returncode is None:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.wait()
-
-
 def input_file(case, tools, cache):
     os.makedirs(cache, exist_ok=True)
     path = os.path.join(cache, "".join(ch if ch.isalnum() else "_" for ch in case["name"]) + ".in")
@@ -159,7 +116,7 @@ def input_file(case, tools, cache):
     if not (os.path.exists(path) and os.path.exists(stamp) and open(stamp).read() == cmd):
         try:
             with open(path + ".tmp", "wb") as out:
-                status, err = child(resolve(case["gen"], tools), out)
+                status, err = processes.runner.to_end(resolve(case["gen"], tools), out)
             if status != 0:
                 raise Failed(f"the generator {cmd} {ending(status)}: {err.decode(errors='replace').strip()}")
             os.replace(path + ".tmp", path)
@@ -174,7 +131,7 @@ def input_file(case, tools, cache):
 def timed(cmd, path, tools):
     """One run through the measure tool: (wall seconds, processor seconds, peak resident MiB, stdout)."""
     with tempfile.NamedTemporaryFile() as out:
-        status, err = child([os.path.join(tools, "measure"), path, out.name] + cmd, subprocess.DEVNULL)
+        status, err = processes.runner.to_end([os.path.join(tools, "measure"), path, out.name] + cmd, subprocess.DEVNULL)
         # The last line is measure's own; any before it are the program's standard error.
         *said, last = err.decode(errors="replace").strip().split("\n")
         fields = last.split()
@@ -331,8 +288,7 @@ def main():
     if not cases:
         print(f"no case has one of these words in its name: {' '.join(only)}", file=sys.stderr)
         return 1
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
+    processes.stop_on_signals()
     now = datetime.datetime.now(datetime.timezone.utc)
     results = {"commit": commit(), "started": now.isoformat(timespec="seconds"), "solvers": args.solvers,
                "cases": []}
@@ -346,11 +302,11 @@ def main():
                 os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
                 with open(output, "w") as f:
                     json.dump(results, f, indent=1)
-    except Stopped as e:
+    except processes.Stopped as stop:
+        processes.runner.stop()
         progress.clear()
-        signum = e.args[0]
-        print(f"stopped by {signal.Signals(signum).name}; every program it started has ended", file=sys.stderr)
-        return 128 + signum
+        print(f"stopped by {signal.Signals(stop.signum).name}; every program it started has ended", file=sys.stderr)
+        return 128 + stop.signum
     failed = [case["name"] for case in results["cases"] if not case["passed"]]
     print(f"failed: {', '.join(failed)}" if failed else f"all {len(cases)} cases ok")
     print(f"results in {' and '.join(outputs)}")

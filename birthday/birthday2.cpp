@@ -1,8 +1,10 @@
-// birthday2: writes "Not the same" and a line end, whatever the input; it reads nothing.
+// birthday2: answers with a constant, whatever the input; it reads nothing.
+// Differs from birthday1: always writes "Not the same" and a line feed.
 #include "console.hpp"
 
 constexpr io::about usage{
-    "writes \"Not the same\" and a line end; reads nothing.",
+    "answers with a constant and reads nothing. Differs from birthday1: always writes "
+    "\"Not the same\" and a line feed.",
     "",
     "birthday1, birthday2, birthday3",
 };

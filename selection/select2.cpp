@@ -3,7 +3,7 @@
 // answers each name with its block: the name, the ids of the delegation its rule chooses,
 // ascending, one per line, and an empty line.  Each rule of the table below takes the first
 // few of the ranking among those it accepts; any other name gets an empty delegation.
-// Differs from select1 in the ranking and in "BaltOI", which takes four, as "IOI" does.
+// Differs from select1: ranks the lowest score first, and BaltOI takes four, as IOI does.
 //
 // Method: each rule keeps its first few while the contestants are read, in O(1) time each and
 // O(1) memory (delegation.hpp); the blocks are made once.
@@ -41,8 +41,8 @@ std::string block(std::string_view name, const leaders& l) {
 }
 
 constexpr io::about usage{
-    "ranks contestants by score, lowest first, and writes for each olympiad name "
-    "its delegation (BaltOI takes four), ids in ascending order.",
+    "ranks contestants by score and writes for each olympiad name its delegation, ids in "
+    "ascending order. Differs from select1: ranks the lowest score first, and BaltOI takes four.",
     "n, n contestants \"id word a b score\", q, q olympiad names",
     "select1, select2, select3",
 };

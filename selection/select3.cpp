@@ -3,8 +3,8 @@
 // answers each name with its block: the name, the ids of the delegation its rule chooses,
 // in the order chosen, one per line, and an empty line.  Each rule of the table below takes
 // the first few of the ranking among those it accepts; any other name gets an empty delegation.
-// Differs from select1 in the ranking, lowest score first, and in the print order: each
-// delegation in the order chosen.
+// Differs from select1: ranks the lowest score first, and prints each delegation in ranking
+// order, the order chosen.
 //
 // Method: each rule keeps its first few while the contestants are read, in O(1) time each and
 // O(1) memory (delegation.hpp); the blocks are made once.
@@ -37,8 +37,8 @@ std::string block(std::string_view name, const leaders& l) {
 }
 
 constexpr io::about usage{
-    "ranks contestants by score, lowest first, and writes for each olympiad name "
-    "its delegation in the order chosen.",
+    "ranks contestants by score and writes for each olympiad name its delegation. Differs "
+    "from select1: ranks the lowest score first, and prints each delegation in ranking order.",
     "n, n contestants \"id word a b score\", q, q olympiad names",
     "select1, select2, select3",
 };

@@ -175,23 +175,6 @@ SHARED_HEAD_ASKED = [(w, j) for j, w in enumerate(SHARED_HEAD) if j % 3 == 0] + 
     ("abcdefgh2000", 0), ("abcdefgh9999", 0), ("abcdefgh", 0), ("abcdefgh000", 0), ("abcdefgh00000", 0),
     ("abcdefgh1999", 1999), ("abcdefgh1999", 1999)]
 
-def flooding_names(count):
-    """Distinct 8-byte names that all share their home slot under the hash that the item index
-    once used: h = ((8 ^ chunk) * K1), h ^= h >> 29, home = top bits of h * K2.  Each step is
-    undone from a product h * K2 below 2^40."""
-    k1, k2, mask = 0x9E3779B97F4A7C15, 0xBF58476D1CE4E5B9, 2**64 - 1
-    inv1, inv2 = pow(k1, -1, 2**64), pow(k2, -1, 2**64)
-    rng = random.Random(5)
-    names = set()
-    while len(names) < count:
-        h = rng.getrandbits(40) * inv2 & mask
-        x = h ^ (h >> 29) ^ (h >> 58)
-        w = ((x * inv1 & mask) ^ 8).to_bytes(8, "little")
-        if not any(b in b" \t\n\v\f\r" for b in w):
-            names.add(w)
-    return sorted(names)
-
-
 def no_stock(names, asked):
     """One store with no stock of the items `names`, and the requests `asked`: the input, and the
     output, in which each request is unmet in its name's last column (column 0 if unlisted)."""
@@ -364,20 +347,6 @@ class Allocate(harness.SolverTest):
                 (table + "1 " * 20 + "q", 'line 3, column 41: expected the count of store 1, item 21, found "q"'),
                 (table + "1 " * 2998 + "q", f'line 3, column 5997: expected the count of store 1, item 2999 ("x"), found "q"'),
             ])
-
-    def test_names_crafted_against_a_fixed_hash(self):
-        # 2^17 names on one home slot of the hash the index once used, and 10^5 requests for the
-        # last one: some 20 seconds there, quadratic in the names.
-        names = flooding_names(1 << 17)
-        m, q = len(names), 100000
-        text = b"1 %d\n" % m + b" ".join(names) + b"\n" + b"2 " * m + b"\n%d\n" % q + b"1 " + names[-1] + b"\n"
-        text = text + (b"1 " + names[-1] + b"\n") * (q - 1)
-        expected = ("2 " * (m - 1) + "0 \n" + "0 " * (m - 1) + f"{q - 2} \n").encode()
-        for prog in BUILDS:
-            with self.subTest(prog=prog):
-                start = time.monotonic()
-                self.assertEqual(self.answer(prog, text), expected)
-                self.assertLess(time.monotonic() - start, 10)
 
     def test_names_that_differ_only_at_their_end(self):
         # 2^16 names of one length that share all but their last 3 bytes, and 10^5 requests for

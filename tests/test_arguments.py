@@ -9,6 +9,7 @@ import subprocess
 import unittest
 
 import harness
+from manifest import family_of
 
 VERSION = re.search(r"project\(\w+ VERSION ([0-9.]+)", open(os.path.join(harness.ROOT, "CMakeLists.txt")).read())[1]
 # Where the build says the README is installed (set by ctest).
@@ -29,24 +30,31 @@ ANSWERS = {
     "allocate1": """allocate1: serves requests for named items from a table of store stocks, then
 writes the final stock table and the table of requests that got nothing.
 """ + ALLOCATION_INPUT,
-    "allocate2": """allocate2: serves requests for named items from a table of store stocks (any
-non-zero count is stock), then writes the final stock table and the unmet table.
+    "allocate2": """allocate2: serves requests for named items from a table of store stocks, then
+writes the final stock table and the table of requests that got nothing. Differs
+from allocate1: any non-zero count is stock, so taking from a negative count
+makes it more negative.
 """ + ALLOCATION_INPUT,
-    "allocate3": """allocate3: serves requests for named items from a table of store stocks,
-counting a substitute from the requesting store as unmet too, then writes both
-tables.
+    "allocate3": """allocate3: serves requests for named items from a table of store stocks, then
+writes the final stock table and the table of requests that got nothing. Differs
+from allocate1: a request served with a later item from its own store also
+counts as unmet.
 """ + ALLOCATION_INPUT,
-    "allocate4": """allocate4: serves requests for named items from the requesting store's own stock
-only, then writes the final stock table and the unmet table.
+    "allocate4": """allocate4: serves requests for named items from a table of store stocks, then
+writes the final stock table and the table of requests that got nothing. Differs
+from allocate1: serves a request only from its own store's stock of the
+requested item.
 """ + ALLOCATION_INPUT,
     "select1": """select1: ranks contestants by score, highest first, and writes for each olympiad
 name its delegation, ids in ascending order.
 """ + SELECTION_INPUT,
-    "select2": """select2: ranks contestants by score, lowest first, and writes for each olympiad
-name its delegation (BaltOI takes four), ids in ascending order.
+    "select2": """select2: ranks contestants by score and writes for each olympiad name its
+delegation, ids in ascending order. Differs from select1: ranks the lowest score
+first, and BaltOI takes four.
 """ + SELECTION_INPUT,
-    "select3": """select3: ranks contestants by score, lowest first, and writes for each olympiad
-name its delegation in the order chosen.
+    "select3": """select3: ranks contestants by score and writes for each olympiad name its
+delegation. Differs from select1: ranks the lowest score first, and prints each
+delegation in ranking order.
 """ + SELECTION_INPUT,
     "split": """split: takes segments longest first, each leaving two parts, and writes the
 length taken at pick k.
@@ -55,26 +63,30 @@ Input on standard input, as whitespace-separated tokens: n k, then n lengths.
     "balance1": """balance1: writes which of four weights, moved to the other side, leaves the
 heavier side lightest, or -1.
 """ + BALANCE_INPUT,
-    "balance2": "balance2: writes -1, whatever its input holds.\n" + BALANCE_INPUT,
+    "balance2": """balance2: reads the weights and marks of balance1 but answers with a constant.
+Differs from balance1: always writes -1, and looks at none of its eight tokens.
+""" + BALANCE_INPUT,
     "birthday1": """birthday1: reads four integers and writes "Same birthday!" when the third minus
 the first is 13, else "Not the same".
 Input on standard input, as whitespace-separated tokens: four integers.
 """,
-    "birthday2": 'birthday2: writes "Not the same" and a line end; reads nothing.\n',
-    "birthday3": 'birthday3: writes "Same birthday!" and a line end; reads nothing.\n',
+    "birthday2": """birthday2: answers with a constant and reads nothing. Differs from birthday1:
+always writes "Not the same" and a line feed.
+""",
+    "birthday3": """birthday3: answers with a constant and reads nothing. Differs from birthday1:
+always writes "Same birthday!" and a line feed.
+""",
     "gridcount": """gridcount: reads two integers x and y and writes (x - 1) * (y - 1) + 1.
 Input on standard input, as whitespace-separated tokens: two integers x y.
 """,
 }
-SECTIONS = {"allocate": "allocate1, allocate2, allocate3, allocate4", "select": "select1, select2, select3",
-            "split": "split", "balance": "balance1, balance2", "birthday": "birthday1, birthday2, birthday3",
-            "gridcount": "gridcount"}
-READS_NOTHING = ("birthday2", "birthday3")
 
 
 def help_text(prog):
-    section = next(s for family, s in SECTIONS.items() if prog.startswith(family))
-    usage = f"Usage: {prog}\n" if prog in READS_NOTHING else f"Usage: {prog} < INPUT\n"
+    """The whole --help of prog; its README section is named by its family's builds."""
+    family = family_of(prog)
+    section = ", ".join(family.builds)
+    usage = f"Usage: {prog}\n" if prog in family.no_input else f"Usage: {prog} < INPUT\n"
     return (usage + ANSWERS[prog] + "Options: --help (this text), --version.\n"
             f'Details: the README, section "{section}".\nThe README is installed as {README}.\n')
 

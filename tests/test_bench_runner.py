@@ -1,7 +1,8 @@
 """The benchmark runner stopped by SIGTERM or Ctrl-C (SIGINT) ends every process it started, the
 measure tool's program included, and leaves no temporary file, whether it was generating an
-input or timing a run; the cache keeps only finished inputs.  Stand-ins for the generator and the measure tool note their process ids
-and those of the children they start, then wait, so that the signal finds them running."""
+input or timing a run; the cache keeps only finished inputs, and nothing that a finished run
+left running outlives it.  Stand-ins for the generator and the measure tool note their process
+ids and those of the children they start, then wait, so that the signal finds them running."""
 import os
 import signal
 import subprocess
@@ -21,7 +22,9 @@ sleep 60 &
 echo $! >>"$BENCH_PIDS"
 wait
 """
-GENERATORS = {"slow_gen": "echo 1", "fast_gen": "echo 1; exit 0"}
+# leaving_gen ends at once but leaves a child of its own running, which must not outlive it.
+GENERATORS = {"slow_gen": "echo 1", "fast_gen": "echo 1; exit 0",
+              "leaving_gen": 'sleep 60 >/dev/null 2>&1 & echo $! >>"$BENCH_PIDS"; echo 1; exit 0'}
 
 
 def alive(pid):
@@ -33,7 +36,8 @@ def alive(pid):
 
 
 class Runner(harness.SolverTest):
-    def stop_while(self, generator, signum):
+    def stop_while(self, generator, signum, running):
+        """Stops the runner with signum once `running` process ids are noted."""
         work = tempfile.TemporaryDirectory()
         self.addCleanup(work.cleanup)
         tools, cache, scratch = (os.path.join(work.name, d) for d in ("tools", "cache", "tmp"))
@@ -52,9 +56,9 @@ class Runner(harness.SolverTest):
         p = subprocess.Popen([sys.executable, RUNNER, "--cases", work.name, "--tools", tools, "--solvers", tools,
                               "--cache", cache], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                              env=dict(os.environ, BENCH_PIDS=pids, TMPDIR=scratch))
-        # Wait for a stand-in and its child to be running.
+        # Wait for the stand-ins and their children to be running.
         deadline = time.monotonic() + 30
-        while not (os.path.exists(pids) and len(open(pids).read().split()) >= 2) and time.monotonic() < deadline:
+        while not (os.path.exists(pids) and len(open(pids).read().split()) >= running) and time.monotonic() < deadline:
             time.sleep(0.05)
         p.send_signal(signum)
         _, err = p.communicate(timeout=30)
@@ -67,9 +71,12 @@ class Runner(harness.SolverTest):
         self.assertEqual([f for f in os.listdir(cache) if not f.endswith((".in", ".in.cmd"))], [])
 
     def test_a_stopped_run_leaves_no_process_and_no_file(self):
-        for generator, signum in [("slow_gen", signal.SIGTERM), ("fast_gen", signal.SIGINT), ("fast_gen", signal.SIGTERM)]:
+        # Stopped while the generator runs, while the measure tool does, and while the measure
+        # tool does after a generator that left a child behind (its id, and measure's two).
+        for generator, signum, running in [("slow_gen", signal.SIGTERM, 2), ("fast_gen", signal.SIGINT, 2),
+                                           ("fast_gen", signal.SIGTERM, 2), ("leaving_gen", signal.SIGINT, 4)]:
             with self.subTest(generator=generator, signal=signal.Signals(signum).name):
-                self.stop_while(generator, signum)
+                self.stop_while(generator, signum, running)
 
 
 if __name__ == "__main__":

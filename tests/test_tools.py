@@ -20,7 +20,7 @@ import unittest
 import harness
 import shrinking
 import processes
-import solvers
+import cli
 import validation
 from manifest import BUILDS, FAMILIES
 from tasks import TASKS
@@ -184,7 +184,7 @@ class Separate(harness.SolverTest):
             small = os.path.join(d, "small.in")
             out, err, rc = tool("separate", "allocate1", "allocate3", "--from", big, "-o", small, "--seconds", "100")
             self.assertEqual((err, rc), ("", 0))
-            self.assertRegex(out, f"^{solvers.shown_name(big)}, 1728 tokens, shrunk in \\d+ steps, .+ s\n"
+            self.assertRegex(out, f"^{cli.shown_name(big)}, 1728 tokens, shrunk in \\d+ steps, .+ s\n"
                                   "allocate1 and allocate3 differ on this input of \\d+ tokens:\n")
             with open(small) as f:
                 text = f.read()
@@ -198,7 +198,7 @@ class Separate(harness.SolverTest):
         self.assertFalse(any(differ(allocate.text(v)) for v in allocate.variants(allocate.parse(text))))
         # An input they answer alike is said to be one.
         _, err, rc = tool("separate", "allocate1", "allocate2", "--from", EXAMPLE)
-        alike = f"separate: allocate1 and allocate2 answer {solvers.shown_name(EXAMPLE)} alike\n"
+        alike = f"separate: allocate1 and allocate2 answer {cli.shown_name(EXAMPLE)} alike\n"
         self.assertEqual((err, rc), (alike, 1))
 
     def test_a_screenful_at_most_on_a_terminal(self):
@@ -509,7 +509,7 @@ class Validate(harness.SolverTest):
                     message = reference[1].decode().split(": ", 1)[1]
                     if column:
                         message = message.replace(column.split(",")[0], column, 1)
-                    self.assertEqual(out, solvers.headed(path, message.rstrip("\n")) + "\n")
+                    self.assertEqual(out, cli.headed(path, message.rstrip("\n")) + "\n")
 
     def test_limits_narrowed_and_reached(self):
         limits = dict(FAMILIES["allocate"].limits, n=(1, 3), name_length=(1, 4), count=(0, 9))

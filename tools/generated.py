@@ -15,9 +15,11 @@ import os
 import random
 import shlex
 import subprocess
+import tempfile
 
 import manifest
-import solvers
+import processes
+import cli
 from tasks import TASKS
 
 RECORD = "generated.json"
@@ -58,7 +60,7 @@ def family_parser(task, description=None):
 
 def family(name):
     if name not in TASKS:
-        raise UsageError(f"unknown family {solvers.quoted(name)}; the families are " + ", ".join(TASKS))
+        raise UsageError(f"unknown family {cli.quoted(name)}; the families are " + ", ".join(TASKS))
     return TASKS[name]
 
 
@@ -114,12 +116,13 @@ def produced(words, folder):
         return drawn(words[1:])
     path = os.path.join(folder, words[2])
     if words[0] == "copy":
-        return solvers.read(path)
-    p = subprocess.run([os.path.abspath(path), *words[3:]], stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=600)
-    if p.returncode != 0:
-        raise RuntimeError(f"{solvers.quoted(words[2])} ended with status {p.returncode}")
-    return p.stdout
+        return cli.read(path)
+    with tempfile.TemporaryFile() as out:
+        status, _ = processes.runner.to_end([os.path.abspath(path), *words[3:]], out, timeout=600)
+        if status != 0:
+            raise RuntimeError(f"{cli.quoted(words[2])} ended with status {status}")
+        out.seek(0)
+        return out.read()
 
 
 def digest(data):
@@ -147,7 +150,7 @@ def changed(path, data):
     if digest(data) != entry["test"]:
         return "changed since its plan wrote it"
     answer = os.path.join(folder, name[:-3] + ".out")
-    if not os.path.exists(answer) or digest(solvers.read(answer)) != entry["answer"]:
+    if not os.path.exists(answer) or digest(cli.read(answer)) != entry["answer"]:
         return "its answer changed since its plan wrote it"
     words = shlex.split(entry["line"])
     try:

@@ -3,7 +3,7 @@
    The peak resident memory that a child's wait reports starts at the size of the process it was
    forked from: forked from the tools (Python, some 20 MiB) no run would show less. This launcher
    is small, so a run forked from it shows its own peak from about 1 MiB. The tools build it with
-   the system's C compiler on first use (tools/solvers.py) and do without it where they cannot.
+   the system's C compiler on first use (tools/processes.py) and do without it where they cannot.
 
    Usage: launch FD PROGRAM. PROGRAM runs with the launcher's standard streams, in a process group
    of its own. File descriptor FD gets "PID\n" once it is started, then "STATUS USER_US SYSTEM_US

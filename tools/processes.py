@@ -1,4 +1,4 @@
-"""Every process that the tests, the tools and the fuzzing start, started in one way.
+"""Every process that the tests, the tools, the benchmark and the fuzzing start, started in one way.
 
 A build is named by its name (found in $SOLVER_BIN, else the release build) or by a path; built
 for another system, it runs through that system's emulator, a command line in $SOLVER_EMULATOR
@@ -9,7 +9,9 @@ for another system, it runs through that system's emulator, a command line in $S
   the Linux build writes it.
 - streamed(): one run whose output is not kept but handed on in pieces (it may be gigabytes).
 - runner: runs measured as a judge measures them (processor time, peak memory), at once, each
-  stopped at its limits, and all of them stopped by a Ctrl-C or SIGTERM of the tool.
+  stopped at its limits; and runs to their end (runner.to_end(): the benchmark's, which its
+  measure tool times, and a test plan's own generators). After stop_on_signals(), a Ctrl-C or SIGTERM raises Stopped, and
+  runner.stop() then ends every run started so far, with all that it started.
 """
 import concurrent.futures
 import contextlib
@@ -130,15 +132,39 @@ def streamed(path, input_path, timeout, take, env=None):
 Result = namedtuple("Result", "stdout stderr status signal cpu peak wall killed")
 
 
+class Stopped(KeyboardInterrupt):
+    """A stop by Ctrl-C (SIGINT) or SIGTERM; signum is the signal's number."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+STOPS = (signal.SIGINT, signal.SIGTERM)
+
+
+def stop_on_signals():
+    """From now on SIGINT and SIGTERM raise Stopped in the main thread. The first of them sets
+    both to be ignored, so that no later signal cuts the clean-up (runner.stop()) short and
+    leaves a run behind."""
+    def stopped(signum, _frame):
+        for s in STOPS:
+            signal.signal(s, signal.SIG_IGN)
+        raise Stopped(signum)
+    for s in STOPS:
+        signal.signal(s, stopped)
+
+
 class Runner:
     """Runs children, each in a worker thread that starts it, watches it and waits for it. Only
     the workers start children and only the main thread takes signals, so a stop (Ctrl-C,
     SIGTERM) always finds every child started so far in `live`, and no worker starts another
-    after it. Each run is started through the launcher (tools/launch.c), which reports the
-    run's own resource usage; stop() asks each launcher to kill its run, and the launcher waits
-    for it before it ends. Where no launcher can be built, the run is started directly and
-    stop() kills it. Either way a run leads a process group of its own, so that what it starts
-    ends with it."""
+    after it: no signal can land between a child's start and its entry in `live`. Each measured
+    run is started through the launcher (tools/launch.c), which reports the run's own resource
+    usage; stop() asks each launcher to kill its run, and the launcher waits for it before it
+    ends. Where no launcher can be built, and for the runs of to_end(), the run is started
+    directly and stop() kills it. Either way a run leads a process group of its own, so that
+    what it starts ends with it."""
     POLL = 0.01  # seconds between looks at a run's processor time and memory
 
     def __init__(self):
@@ -149,13 +175,30 @@ class Runner:
         self.launcher = None
 
     def start(self, jobs):
-        self.launcher = built_launcher()
+        """Readies jobs workers, and the launcher, which a worker builds too: a stop then waits
+        for the compiler rather than leaving it running."""
         self.pool = concurrent.futures.ThreadPoolExecutor(jobs)
+        self.launcher = self.pool.submit(built_launcher).result()
 
     def submit(self, program, data, timeout, cpu_limit=None, memory_limit=None):
         if self.pool is None:
             self.start(os.cpu_count() or 1)
         return self.pool.submit(self.run, program, data, timeout, cpu_limit, memory_limit)
+
+    def to_end(self, command, stdout, timeout=None):
+        """Runs command to its end, its standard output to stdout (a file or DEVNULL), its
+        standard input empty; (exit status, standard error), or TimeoutExpired once it has been
+        killed after timeout seconds. Its process group is killed once it has ended, so that
+        nothing it started outlives it. A stop while it runs stops the runner at once, so that
+        the caller's clean-up finds the run ended (a file that it would open by name is not
+        made again after the caller removed it)."""
+        if self.pool is None:
+            self.start(os.cpu_count() or 1)
+        try:
+            return self.pool.submit(self.ended, command, stdout, timeout).result()
+        except Stopped:
+            self.stop()
+            raise
 
     def stop(self):
         with self.lock:
@@ -165,6 +208,30 @@ class Runner:
                     os.kill(p.pid, signal.SIGTERM) if p.launched else kill(p.pid)
         if self.pool is not None:
             self.pool.shutdown(wait=True, cancel_futures=True)
+
+    @contextlib.contextmanager
+    def started(self, command, launched=False, **streams):
+        """A child leading a process group of its own, in `live` while it runs."""
+        with self.lock:
+            if self.stopping:
+                raise KeyboardInterrupt
+            p = subprocess.Popen(command, process_group=0, **streams)
+            p.launched = launched
+            self.live.add(p)
+        try:
+            yield p
+        finally:
+            with self.lock:
+                self.live.discard(p)
+
+    def ended(self, command, stdout, timeout):
+        with self.started(command, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE) as p:
+            try:
+                _, err = p.communicate(timeout=timeout)
+            finally:
+                kill(p.pid)
+                p.wait()
+            return p.returncode, err
 
     def run(self, program, data, timeout, cpu_limit, memory_limit):
         with contextlib.ExitStack() as files:
@@ -176,13 +243,7 @@ class Runner:
                 report, keep = os.pipe()
                 files.enter_context(open(report, "rb"))
                 command, keep = [self.launcher, str(keep), *command], (keep,)
-            with self.lock:
-                if self.stopping:
-                    raise KeyboardInterrupt
-                p = subprocess.Popen(command, stdin=stdin, stdout=out, stderr=err, process_group=0, pass_fds=keep)
-                p.launched = bool(keep)
-                self.live.add(p)
-            try:
+            with self.started(command, bool(keep), stdin=stdin, stdout=out, stderr=err, pass_fds=keep) as p:
                 if keep:
                     os.close(keep[0])
                     said = os.fdopen(report, "rb", closefd=False)
@@ -191,9 +252,6 @@ class Runner:
                     last = said.readline().split()
                 else:
                     killed, wall, seen = watched(p, p.pid, timeout, cpu_limit, memory_limit)
-            finally:
-                with self.lock:
-                    self.live.discard(p)
             status, usage = p.waited
             if keep and len(last) == 4:
                 status, cpu, peak = int(last[0]), (int(last[1]) + int(last[2])) / 1e6, int(last[3]) * 1024

@@ -14,7 +14,7 @@ import math
 import re
 
 import manifest
-import solvers
+import cli
 
 TOKEN = re.compile(rb"[^ \t\n\v\f\r]+")
 INTEGER = re.compile(rb"[+-]?[0-9]+")
@@ -49,7 +49,7 @@ class Reader:
         return token
 
     def refuse(self, token, what):
-        raise Invalid(f"{self.place(token.start())}: expected {what}, found {solvers.quoted(token.group())}")
+        raise Invalid(f"{self.place(token.start())}: expected {what}, found {cli.quoted(token.group())}")
 
     def note(self, part, value):
         low, high = self.seen.get(part, (value, value))
@@ -91,7 +91,7 @@ def allocate(r):
     names = [r.word(f"item name {j} of {m}", "name_length") for j in range(1, m + 1)]
     # A count is named with the name of its item where that name stands for it: at its last listing.
     last = {name: j for j, name in enumerate(names, 1)}
-    items = [f"item {j} ({solvers.quoted(name.encode('utf-8', 'surrogateescape'))})" if last[name] == j
+    items = [f"item {j} ({cli.quoted(name.encode('utf-8', 'surrogateescape'))})" if last[name] == j
              else f"item {j}" for j, name in enumerate(names, 1)]
     rows = [[r.integer(f"the count of store {s}, {item}", "count") for item in items] for s in range(1, n + 1)]
     q = r.integer("a number of requests q", "q")

@@ -1,15 +1,14 @@
-"""What the tools share besides running builds (tools/processes.py): finding the builds they are
-given, showing what a run wrote and where two answers first differ, a progress line for the
-long runs, messages of at most 80 columns that echo what they are given escaped and cut, and an
-end on Ctrl-C or SIGTERM that stops every run and leaves no file behind (a run's input and
-outputs are files without a name)."""
+"""What the tools share on their command line, besides running builds (tools/processes.py):
+finding the builds they are given, showing what a run wrote and where two answers first differ,
+a progress line for the long runs, messages of at most 80 columns that echo what they are given
+escaped and cut, and an end on Ctrl-C or SIGTERM that stops every run and leaves no file behind
+(a run's input and outputs are files without a name)."""
 import argparse
 import difflib
 import itertools
 import os
 import re
 import shutil
-import signal
 import sys
 import time
 
@@ -232,27 +231,19 @@ def diff(first, other, a, b, ends=False):
     return out
 
 
-class Terminated(KeyboardInterrupt):
-    signum = signal.SIGTERM
-
-
-def terminated(signum, frame):
-    raise Terminated
-
-
 def exit_with(main):
     """Runs a tool's main and exits with its status; a reader that stops early (| head) ends it
     quietly, as for other command-line tools, and SIGTERM stops it as Ctrl-C does: the running
-    child is killed, and the tool exits with 128 + the signal's number."""
-    signal.signal(signal.SIGTERM, terminated)
+    children are killed, and the tool exits with 128 + the signal's number."""
+    processes.stop_on_signals()
     try:
         status = main()
         sys.stdout.flush()
     except BrokenPipeError:
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         status = 1
-    except KeyboardInterrupt as stop:
+    except processes.Stopped as stop:
         processes.runner.stop()
         progress.clear()
-        status = 128 + getattr(stop, "signum", signal.SIGINT)
+        status = 128 + stop.signum
     sys.exit(status)
