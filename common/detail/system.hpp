@@ -101,16 +101,27 @@ inline bool write_all(stream to, const char* p, std::size_t n) {
 // standard aligned operator new and, on Linux, advised for transparent huge pages, so that a
 // lookup at random in a large table rarely misses the TLB: 8% less time on many names on a quiet
 // machine, 33% to 45% on a loaded one or on one CPU (allocation (e)), nothing on (a) or (c).
-// Elsewhere the hint does nothing and the block is an ordinary aligned one.  Both return nullptr
-// or do nothing for 0 bytes; allocate_large returns nullptr when memory has run out.
+// Elsewhere the hint does nothing and the block is an ordinary aligned one.  For 0 bytes,
+// allocate_large returns nullptr and release_large does nothing; allocate_large returns nullptr
+// when memory has run out too.
 constexpr std::size_t large = std::size_t{1} << 21;
+
+// The hint: the whole `large` pages inside [p, p + bytes) advised for transparent huge pages,
+// on Linux; elsewhere nothing.
+inline void hint_huge(void* p, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    auto from = (reinterpret_cast<std::uintptr_t>(p) + large - 1) & ~(large - 1),
+         to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(large - 1);
+    if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p, (void)bytes;
+#endif
+}
 
 inline void* allocate_large(std::size_t bytes) {
     if (bytes == 0) return nullptr;
     void* p = ::operator new (bytes, std::align_val_t{large}, std::nothrow);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (p && bytes >= large) madvise(p, bytes, MADV_HUGEPAGE);
-#endif
+    if (p) hint_huge(p, bytes);
     return p;
 }
 
