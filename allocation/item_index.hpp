@@ -279,10 +279,25 @@ private:
             _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(at(0), x), _mm_cmpeq_epi16(at(4), x))));
         return ((m & 0xFF) | (m >> 4 & 0xF00)) & ((1u << filled(b)) - 1);
 #else
+        // Four slots at a time in a 64-bit word: a slot's top bit is set where its 16 bits equal
+        // the tag's, without a carry from one slot into the next, and a multiplication gathers
+        // the four top bits (6% less time for the portable allocate1 on allocation (c), 2.5% on
+        // (a), than a loop over the slots).
+        constexpr std::uint64_t ones = 0x0001000100010001, tops = 0x8000800080008000, rest = ~tops;
+        constexpr bool little = std::endian::native == std::endian::little;
+        std::uint64_t words[3];
+        static_assert(sizeof(words) == sizeof(b.low));
+        std::memcpy(words, b.low.data(), sizeof(words));
+        const std::uint64_t wanted = ones * static_cast<std::uint16_t>(tag);
         unsigned m = 0;
-        for (std::size_t i = 0; i < filled(b); ++i)
-            m |= static_cast<unsigned>(b.low[i] == static_cast<std::uint16_t>(tag)) << i;
-        return m;
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::uint64_t x = words[k] ^ wanted, equal = ~(((x & rest) + rest) | x) & tops;
+            // The top bit of the slot at bits 16i to 16i + 15 goes to bit 48 + i.
+            auto four = static_cast<unsigned>((equal >> 15) * 0x0001000200040008u >> 48 & 0xF);
+            if constexpr (!little) four = (four & 1) << 3 | (four & 2) << 1 | (four & 4) >> 1 | (four & 8) >> 3;
+            m |= four << (4 * k);
+        }
+        return m & ((1u << filled(b)) - 1);
 #endif
     }
 
