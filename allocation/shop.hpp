@@ -112,7 +112,7 @@ public:
     }
     std::span<const std::int32_t> row(std::size_t s) const {
         assert(s < n);
-        return {&stock_table[s * m], m};
+        return {stock_table.get() + s * m, m};  // no value to index when m is 0
     }
     // Takes a unit of item j from store s; returns the count left.
     std::int32_t take(std::size_t s, std::size_t j) {
