@@ -95,7 +95,7 @@ public:
         std::memcpy(&bytes, t.data(), 8);  // the slack behind the word keeps this in the buffer
         // The pattern and the mask are built in registers, each byte of `w` where the load puts
         // that byte of the token.  Copied into memory, they were narrower stores that the 8-byte
-        // loads of them had to wait for (a failed store forwarding, on each word): 14 % less
+        // loads of them had to wait for (a failed store forwarding, on each word): 4 % less
         // processor time this way on "select, 1.2*10^7 random, 2*10^6 names".
         for (std::size_t i = 0; i < w.size(); ++i) {
             unsigned at = 8 * static_cast<unsigned>(std::endian::native == std::endian::big ? 7 - i : i);
