@@ -13,8 +13,9 @@
 //
 // Cost: O(m) for the bands, O(size) for each band sorted (by radix, at most the passes of a sort
 // of all m), then O(63 * 63 * log m) for the bisection, whatever k is.  Memory: the two arrays
-// of m words that the caller hands over, and 2048 bands of a few words each.  Counts and sums
-// are unsigned 128-bit (wide.hpp), exact for every m < 2^31 and lengths below 2^63.
+// of m words that the caller hands over, and under 0.5 MiB for the bands and the counters of a
+// band's sort.  Counts and sums are unsigned 128-bit (wide.hpp), exact for every m < 2^31 and
+// lengths below 2^63.
 #pragma once
 
 #include <algorithm>

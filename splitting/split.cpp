@@ -34,8 +34,8 @@
 // Cost: O(n) to read the positive lengths and deal them into bands, at most O(n) more to sort
 // the bands asked about (on random lengths a few percent of them), then O(63 * 63 * log n) for
 // the bisection.  Memory: 16 bytes per positive length (the lengths as read and the room they
-// are dealt into, then a sorted band's prefix sums in their place), the bands' table (2048
-// entries of 32 bytes) and the input layer's buffers.
+// are dealt into, then a sorted band's prefix sums in their place), under 0.5 MiB for the bands
+// and the sort's counters, and the input layer's buffers.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
