@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -35,12 +37,23 @@ struct rule {
 
 inline bool anyone(const contestant&) { return true; }
 
-// The first few contestants of the ranking among those offered, in ranking order.
+// The first few contestants of the ranking among those offered, in ranking order.  While the
+// places from `size` to a rule's `most` are not filled, they hold stand-ins of the last score
+// (below), so that the last place is always one to beat.
 struct leaders {
     static constexpr std::size_t most_kept = 6;
     std::size_t size = 0;
     contestant at[most_kept]{};
 };
+
+// The score that ranks after every other under `comp`, which ranks by score alone.
+template <auto comp>
+constexpr std::int32_t last_score() {
+    constexpr auto low = std::numeric_limits<std::int32_t>::min(), high = std::numeric_limits<std::int32_t>::max();
+    constexpr contestant lowest{0, 0, 0, 0, low}, highest{0, 0, 0, 0, high};
+    static_assert(comp(lowest, highest) != comp(highest, lowest), "comp ranks by score");
+    return comp(highest, lowest) ? low : high;
+}
 
 // Puts c among the first `most` of `l` where it belongs, the last one dropping out when `l` is full.
 template <auto comp>
@@ -52,15 +65,25 @@ void enter(leaders& l, std::size_t most, contestant c) {
     l.at[i] = c;
 }
 
-// Offers c, which comes after everyone offered before it in the input, to a rule that takes
-// it if `accepted`.  Once `most` are kept, almost every contestant ranks no better than the last
-// of them and changes nothing; whether a rule accepts c is as good as random.  So the tests are
-// one branch, almost never taken, and inlined: 24 % less time than a branch for each on
-// "select, 6*10^6 random, 10^6 names".  The attribute keeps it inlined as a template too
-// (without it, select1 took 40 % more time there).
+// Offers c, which comes after everyone offered before it in the input and whose score is not
+// the last score, to a rule that takes it if `accepted`.  Once `most` are kept, almost every
+// contestant ranks no better than the last of them and changes nothing; whether a rule accepts
+// c is as good as random.  So the tests are one branch, almost never taken, and inlined: 24 %
+// less time than a branch for each on "select, 6*10^6 random, 10^6 names".  The attribute keeps
+// it inlined as a template too (without it, select1 took 40 % more time there).  A stand-in
+// in the last place while there is room, which c always beats, spares a test of the room: 4 %
+// less processor time on "select, 1.2*10^7 random, 2*10^6 names".
 template <auto comp>
 SOLVERS_ALWAYS_INLINE inline void offer(leaders& l, std::size_t most, contestant c, bool accepted) {
-    if (int{accepted} & (int{l.size < most} | int{comp(c, l.at[most - 1])})) enter<comp>(l, most, c);
+    assert(c.score != last_score<comp>());
+    if (int{accepted} & int{comp(c, l.at[most - 1])}) enter<comp>(l, most, c);
+}
+
+// As offer(), for c of the last score, which ranks after every one kept: it takes the first place
+// free, if there is one.
+template <auto comp>
+void offer_last(leaders& l, std::size_t most, contestant c, bool accepted) {
+    if (accepted && l.size < most) enter<comp>(l, most, c);
 }
 
 // For each rule of `rules`, the rule whose leaders it takes the first of: among the rules with
@@ -87,7 +110,9 @@ auto choose(io::console& io) {
                   "every rule takes at least one and at most leaders::most_kept");
     constexpr auto by = kept_by<rules>();
     auto n = io.integer(0, std::numeric_limits<std::int32_t>::max(), "the number of contestants");
+    constexpr contestant stand_in{0, 0, 0, 0, last_score<comp>()};
     std::array<leaders, std::size(rules)> chosen;
+    for (leaders& l : chosen) std::ranges::fill(l.at, stand_in);
     for (std::int64_t i = 1; i <= n; ++i) {
         auto field = [i](const char* what) {
             return [what, i] { return std::string("the ") + what + " of contestant " + std::to_string(i); };
@@ -105,7 +130,12 @@ auto choose(io::console& io) {
         auto offer_to_each = [&]<std::size_t... r>(std::index_sequence<r...>) {
             ((by[r] == r ? offer<comp>(chosen[r], rules[r].most, c, rules[r].accepts(c)) : void()), ...);
         };
-        offer_to_each(std::make_index_sequence<std::size(rules)>());
+        if (c.score != stand_in.score) [[likely]] {
+            offer_to_each(std::make_index_sequence<std::size(rules)>());
+        } else {
+            for (std::size_t r = 0; r < chosen.size(); ++r)
+                if (by[r] == r) offer_last<comp>(chosen[r], rules[r].most, c, rules[r].accepts(c));
+        }
     }
     for (std::size_t r = 0; r < chosen.size(); ++r) {
         if (by[r] == r) continue;
