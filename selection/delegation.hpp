@@ -165,7 +165,7 @@ constexpr std::uint64_t packed(std::string_view w) {
 // random, 2*10^6 names".
 template <const auto& rules, class Block>
 void answer(io::console& io, const std::array<leaders, std::size(rules)>& chosen, Block block) {
-    static_assert(std::ranges::all_of(rules, [](const rule& r) { return r.name.size() >= 1 && r.name.size() <= 8; }),
+    static_assert(std::ranges::all_of(rules, [](const rule& r) { return !r.name.empty() && r.name.size() <= 8; }),
                   "every rule's name is from 1 to 8 bytes long");
     static_assert(io::slack >= 8);
     constexpr auto keys = [] {
