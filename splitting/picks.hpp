@@ -4,12 +4,13 @@
 // 0 once k passes the sum of the lengths.
 //
 // The count and the sum below a threshold need the lengths in order only around it, so they are
-// not sorted whole: one pass deals them into 2048 bands by their top bits, each band's count and
+// not sorted whole: one pass deals them into 1024 bands by their top bits, each band's count and
 // sum known, and a band is sorted, with the prefix sums of its lengths in their place, only when
-// a threshold first falls into it.  The bisection asks about a few tens of bands (11 to 64 on
-// the split cases of `make bench`, 0.5 % to 3.6 % of the lengths), so that the lengths move
-// about once rather than once a radix digit: against a radix sort of all of them, 0.90 s of
-// processor time became 0.44 s (-51 %) on "split, 3.2*10^7 lengths, k=10^15".
+// a threshold first falls into it.  The bisection asks about a few tens of bands (10 to 53 on
+// the split cases of `make bench`, 1 % to 6 % of the lengths), so that the lengths move about
+// once rather than once a radix digit: against a radix sort of all of them, 0.90 s of processor
+// time became 0.36 s (-60 %) on "split, 3.2*10^7 lengths, k=10^15".  Dealing into 2048 bands
+// took 16 % more time there, into 512 or 256 no less.
 //
 // Cost: O(m) for the bands, O(size) for each band sorted (by radix, at most the passes of a sort
 // of all m), then O(63 * 63 * log m) for the bisection, whatever k is.  Memory: the two arrays
@@ -105,7 +106,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t bands = 2048;
+    static constexpr std::size_t bands = 1024;
 
     // The lengths from part[b].start to part[b + 1].start, all with the same top bits, and the
     // sum of those in the bands before.  Once sorted, lengths i of the band is low[i] - low[i - 1]
