@@ -19,9 +19,7 @@
 // lengths below 2^63.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -37,15 +35,12 @@ using wide_number::wide;
 // Sorts x[0, m) ascending, using y[0, m) as the other half, and returns the one of the two that
 // holds the sorted lengths.  Least significant digit first, 11 bits a digit, skipping the digits
 // that all lengths share: O(m) per pass, against O(m log m) for a comparison sort, with which the
-// whole run took 2.8 times as long at m = 1.6 * 10^7.  Digits of 11 bits take 6 passes over
+// bands took 17 % more processor time on "split, 3.2*10^7 lengths, k=10^15" (and a sort of all
+// the lengths, before there were bands, 2.8 times as long).  Digits of 11 bits take 6 passes over
 // lengths near 10^18 where bytes take 8, and their 2048 counters stay in the cache: 15% less
-// processor time on 1.6 * 10^7 lengths, where 13 and 16 bits took more than bytes.  A few
-// lengths are sorted by comparison, which is quicker than clearing the counters.
+// processor time on a sort of 1.6 * 10^7 lengths, where 13 and 16 bits took more than bytes.
 inline std::uint64_t* sort(std::uint64_t* x, std::uint64_t* y, std::size_t m) {
-    if (m <= 256) {
-        std::sort(x, x + m);
-        return x;
-    }
+    if (m == 0) return x;
     constexpr unsigned bits = 11, passes = (64 + bits - 1) / bits;
     constexpr std::size_t radix = std::size_t{1} << bits;
     auto digit = [](std::uint64_t v, unsigned d) { return static_cast<std::size_t>(v >> (bits * d) & (radix - 1)); };

@@ -133,9 +133,9 @@ void large_lengths() {
     }
 }
 
-// Thousands of lengths, so that bands hold many of them and are sorted by radix or by
-// comparison as their size asks: crowded into one band beside one far longer length, spread
-// over all bands, and a few values repeated many times each.
+// Thousands of lengths, so that bands hold many of them, sorted by radix over the digits in
+// which they differ: crowded into one band beside one far longer length, spread over all bands,
+// and a few values repeated many times each.
 void many_lengths() {
     std::mt19937_64 random(2048);
     constexpr std::int64_t base = std::int64_t{1} << 40;
