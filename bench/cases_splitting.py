@@ -4,8 +4,8 @@
 # ordered-map step loop on a million or two lengths (split at least 150 times faster; the loop
 # takes 20-50 s, so it is timed once), and the parse-only reader on inputs large enough for it
 # to take 0.3 s on a fast machine (split at most 2.1 times its time, its peak memory at most 16
-# bytes a length and 8 MiB besides).  Each beside bound_split, the input layer and the sort's
-# passes alone.
+# bytes a length and 8 MiB besides).  Each beside bound_split, the input layer and one write of
+# each positive length alone.
 MAX = 2**63 - 1
 TOP = [str(2**62), str(MAX)]
 

@@ -15,10 +15,11 @@
 // (detail/output.hpp, detail/scanner.hpp) and the longest word; an integer takes O(1) memory
 // however long its token is.
 //
-// Byte order: word_is() compares 8 bytes of a token with a pattern and a mask copied into place
-// byte by byte, so that both lie in the word as the token does, on either order.
+// Byte order: word_is() compares 8 bytes of a token with a pattern and a mask built byte by
+// byte, each byte where the load puts that byte of the token, so that they agree on either order.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -92,8 +93,15 @@ public:
         std::uint64_t bytes, pattern = 0, mask = 0;
         static_assert(slack >= 8);
         std::memcpy(&bytes, t.data(), 8);  // the slack behind the word keeps this in the buffer
-        std::memcpy(&pattern, w.data(), w.size());
-        std::memset(&mask, 0xFF, w.size());
+        // The pattern and the mask are built in registers, each byte of `w` where the load puts
+        // that byte of the token.  Copied into memory, they were narrower stores that the 8-byte
+        // loads of them had to wait for (a failed store forwarding, on each word): 4 % less
+        // processor time this way on "select, 1.2*10^7 random, 2*10^6 names".
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            unsigned at = 8 * static_cast<unsigned>(std::endian::native == std::endian::big ? 7 - i : i);
+            pattern |= std::uint64_t{static_cast<unsigned char>(w[i])} << at;
+            mask |= std::uint64_t{0xFF} << at;
+        }
         return (t.size() == w.size()) & ((bytes & mask) == pattern);
     }
 

@@ -2,7 +2,8 @@
 // every pick against taking the greatest segment one at a time (zeros and negative lengths in the
 // multiset, as the solver drops them once a length of 0 or more is there); on lengths near 2^62
 // and 2^63, whose sums pass 2^64, picks near the sum and near 2^63 against retiring each class of
-// equal lengths at once.  A failure names the lengths and k.
+// equal lengths at once; on thousands of lengths, crowded into one band or spread over all.
+// A failure names the lengths and k.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -26,24 +27,26 @@ std::int64_t smaller(std::int64_t x) { return x / 2 - (x % 2 == 0); }
 
 std::string text_of(const std::vector<std::int64_t>& lengths, std::uint64_t k) {
     std::string text = "lengths";
-    for (std::int64_t x : lengths) text += " " + std::to_string(x);
+    for (std::size_t i = 0; i < lengths.size() && i < 8; ++i) text += " " + std::to_string(lengths[i]);
+    if (lengths.size() > 8) text += " ... (" + std::to_string(lengths.size()) + " in all)";
     return text + ", k " + std::to_string(k);
 }
 
-// What the solver hands the count: the positive lengths, sorted, with a word more for the sums.
+// What the solver hands the count: the positive lengths in input order, with as much room.
 struct counted {
-    std::vector<std::uint64_t> low, high;
-    picks::lengths sorted;
+    std::vector<std::uint64_t> x, room;
+    picks::lengths positive;
 
     explicit counted(const std::vector<std::int64_t>& lengths)
-        : low(sorted_positive(lengths)), high(low.size()), sorted(low.data(), high.data(), low.size() - 1) {}
+        : x(positive_of(lengths)),
+          room(x.size()),
+          positive(x.data(), room.data(), x.size(), x.empty() ? 0 : *std::min_element(x.begin(), x.end()),
+                   x.empty() ? 0 : *std::max_element(x.begin(), x.end())) {}
 
-    static std::vector<std::uint64_t> sorted_positive(const std::vector<std::int64_t>& lengths) {
+    static std::vector<std::uint64_t> positive_of(const std::vector<std::int64_t>& lengths) {
         std::vector<std::uint64_t> x;
         for (std::int64_t v : lengths)
             if (v > 0) x.push_back(static_cast<std::uint64_t>(v));
-        std::sort(x.begin(), x.end());
-        x.push_back(0);
         return x;
     }
 };
@@ -85,11 +88,11 @@ void small_multisets() {
         if (*std::max_element(lengths.begin(), lengths.end()) < 0) continue;  // the solver's other path
         std::size_t sum = 0;
         for (std::int64_t x : lengths) sum += x > 0 ? static_cast<std::size_t>(x) : 0;
-        const counted c(lengths);
+        counted c(lengths);
         const std::vector<std::int64_t> taken = one_at_a_time(lengths, sum + 2);
         for (std::size_t k = 1; k <= sum + 2; ++k) {
             const std::int64_t expected = taken[k - 1];
-            const auto found = static_cast<std::int64_t>(c.sorted.taken_at(k));
+            const auto found = static_cast<std::int64_t>(c.positive.taken_at(k));
             CHECK(found == expected,
                   text_of(lengths, k) + ": " + std::to_string(found) + ", not " + std::to_string(expected));
         }
@@ -97,7 +100,7 @@ void small_multisets() {
 }
 
 void check_large(const std::vector<std::int64_t>& lengths, std::uint64_t k) {
-    const std::uint64_t found = counted(lengths).sorted.taken_at(k), expected = by_classes(lengths, k);
+    const std::uint64_t found = counted(lengths).positive.taken_at(k), expected = by_classes(lengths, k);
     CHECK(found == expected, text_of(lengths, k) + ": " + std::to_string(found) + ", not " + std::to_string(expected));
 }
 
@@ -130,9 +133,34 @@ void large_lengths() {
     }
 }
 
+// Thousands of lengths, so that bands hold many of them, sorted by radix over the digits in
+// which they differ: crowded into one band beside one far longer length, spread over all bands,
+// and a few values repeated many times each.
+void many_lengths() {
+    std::mt19937_64 random(2048);
+    constexpr std::int64_t base = std::int64_t{1} << 40;
+    const std::function<std::int64_t()> kinds[] = {
+        [&] { return base + static_cast<std::int64_t>(random() % (1 << 20)); },
+        [&] { return static_cast<std::int64_t>(random() % 1000000000000000000 + 1); },
+        [&] { return std::int64_t{5} + static_cast<std::int64_t>(random() % 3) * (base + 1); },
+    };
+    for (const auto& kind : kinds) {
+        std::vector<std::int64_t> lengths(3000);
+        for (std::int64_t& x : lengths) x = kind();
+        lengths.push_back(base << 10);
+        constexpr std::uint64_t last = std::numeric_limits<std::int64_t>::max();
+        std::uint64_t sum = 0;  // up to the greatest k
+        for (std::int64_t x : lengths) sum = std::min(sum + static_cast<std::uint64_t>(x), last);
+        for (std::uint64_t k :
+             {std::uint64_t{1}, std::uint64_t{4000}, random() % 100000 + 1, random() % sum + 1, sum, sum + 1})
+            if (k <= last) check_large(lengths, k);
+    }
+}
+
 }  // namespace
 
 int main() {
     small_multisets();
     large_lengths();
+    many_lengths();
 }
