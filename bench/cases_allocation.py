@@ -45,16 +45,16 @@ CASES = [
         "memory_mib": 2200,
     },
     {
-        "name": "allocation (e) 6*10^7 4-byte names",
-        "gen": ["gen_allocation", "names", "4", "60000000", "0", "5"],
+        "name": "allocation (e) 7*10^7 4-byte names",
+        "gen": ["gen_allocation", "names", "4", "70000000", "0", "5"],
         "target": 4.0,
-        "memory_mib": 2800,
+        "memory_mib": 3300,
     },
     {
         "name": "allocation (e) 9-byte, requests",
-        "gen": ["gen_allocation", "names", "9", "34000000", "17000000", "6"],
+        "gen": ["gen_allocation", "names", "9", "37000000", "18500000", "6"],
         "target": 4.0,
-        "memory_mib": 2400,
+        "memory_mib": 2700,
     },
 ]
 for case in CASES:
