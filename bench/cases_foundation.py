@@ -1,7 +1,7 @@
 # The input layer on its own: io_parse reads every token through it as a 32-bit integer, so
 # the ratio to the plain reference reader is the layer's parsing speed, on integers of all
 # lengths and on one-digit tokens (the shape of a large, mostly empty stock table).  And a
-# word of 192 MiB through a pipe in writes of 64 KiB (the tool piped), against the same solver
+# word of 256 MiB through a pipe in writes of 64 KiB (the tool piped), against the same solver
 # reading it from a file: reading costs the same however the input arrives.
 CASES = [
     {
@@ -22,8 +22,8 @@ CASES = [
     },
 ] + [
     {
-        "name": f"pipe, a 192 MiB word: {solver}",
-        "gen": ["gen_long_word", family, "192"],
+        "name": f"pipe, a 256 MiB word: {solver}",
+        "gen": ["gen_long_word", family, "256"],
         "solvers": [["piped", solver]],
         "reference": [solver],
         "runs": 7,
