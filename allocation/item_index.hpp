@@ -72,7 +72,7 @@ class basic_item_index {
 public:
     // For `count` names to come (the input's m), which the table may grow in advance for.
     explicit basic_item_index(std::size_t count, const hash_key& secret = hash_key::drawn(), Tally counter = {})
-        : hash(secret), tally(counter), announced(count), list(counter) {
+        : hash(secret), tally(counter), announced(count), names_kept(records::bound_for(count)), list(counter) {
         set_due();
     }
 

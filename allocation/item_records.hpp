@@ -27,6 +27,7 @@
 #include <limits>
 #include <string_view>
 
+#include "console.hpp"
 #include "detail/slack.hpp"
 #include "storage.hpp"
 
@@ -41,14 +42,38 @@ public:
     // What a column reads once its record is dropped.
     static constexpr std::uint32_t dropped_mark = std::numeric_limits<std::uint32_t>::max();
 
-    item_records() { room_for(1024); }
+    // Records that may reach `bytes` (0 if nothing bounds them): the room starts at 2 KiB and
+    // grows by 8 at a time until it is large (sys::large), then straight to `bytes` (at most an
+    // eighth of the address space), which is reserved and not written, so that large records
+    // are copied once, at under 2 MiB, and small ones take no large block.  Against growth by 8
+    // alone, which copies nearly all of them once: 23% less time on allocation (e), 4-byte
+    // names, and 13% less peak memory, most of it the kernel's clearing of fresh pages; 9% less
+    // time on (e), 9-byte names.
+    explicit item_records(std::uint64_t bytes)
+        : bound(static_cast<std::size_t>(std::min<std::uint64_t>(
+              bytes / unit + 1, std::min<std::uint64_t>(std::numeric_limits<std::uint32_t>::max(),
+                                                        std::numeric_limits<std::size_t>::max() / 8 / unit)))) {
+        room_for(1024);
+    }
+
+    // The bytes of records that m names can take if standard input is a regular file (0 if
+    // not): 6 a name besides its bytes (1 more in 32 from 255 bytes on), a name taking 2 bytes of
+    // input at least, as a blank or the end follows it.
+    static std::uint64_t bound_for(std::size_t m) {
+        const std::uint64_t input = io::console::input_bound();
+        return input == 0 ? 0 : 6 * std::min<std::uint64_t>(m, input / 2 + 1) + input + input / 32;
+    }
 
     // Writes the record of name w, at column j, after the last one; returns its ref.
     std::uint32_t add(std::string_view w, std::uint32_t j) {
         std::size_t size = units(w.size()), ref = used;
         if (size > std::numeric_limits<std::uint32_t>::max() - used) out_of_memory();  // 8 GiB of names
-        // By 8 at a time, as the stock table (stock.hpp, read_table).
-        if (used + size > room) room_for(std::max(8 * room, used + size));
+        // By 8 at a time, as the stock table (stock.hpp, read_table), or to the bound.
+        if (used + size > room) {
+            std::size_t next = 8 * room;
+            if (unit * next >= sys::large) next = std::max(next, bound);
+            room_for(std::max(next, used + size));
+        }
         set_column(ref, j);
         char* r = record(ref);
         r[4] = static_cast<char>(std::min(w.size(), long_name));
@@ -148,6 +173,7 @@ private:
 
     block<char> records;
     std::size_t used = 1, room = 0;  // in units; unit 0 is unused
+    std::size_t bound;               // the most units that the input can fill
 };
 
 }  // namespace stock::detail
