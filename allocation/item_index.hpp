@@ -1,17 +1,15 @@
 // The item index: the column of every listed name, a name listed again standing for its last
 // column, and column 0 for a name that is not listed.
 //
-// Linear probing over a table of buckets of 10 slots, 64 bytes each (one cache line in a table
-// of 2 MiB or more, which starts on a huge-page boundary), filled from the first and at most
-// three quarters full in all (item_buckets.hpp).  A slot holds the low 16 bits of its name's
-// 32-bit keyed tag (keyed_hash.hpp) and where its record starts; the tag scaled to the table
-// picks the name's home bucket, and the name lies in the first bucket from there that had room
-// when it came.  So a lookup reads buckets from the home until one holds the tag's 16 bits or
-// has room, and compares the 10 of a bucket at once.  Two names of a bucket share those bits with
-// chance about 2^-16, or, in a table of more than 2^16 buckets, where the tags in a bucket lie
-// close together, about as seldom as whole tags.  A record holds the column, the length and the
-// name, once per distinct name (item_records.hpp, which says how names are compared on either
-// byte order).
+// Linear probing over a table of buckets of 10 slots (item_buckets.hpp), at most three quarters
+// full in all.  A slot holds the low 16 bits of its name's 32-bit keyed tag (keyed_hash.hpp) and
+// where its record starts; the tag scaled to the table picks the name's home bucket, and the name
+// lies in the first bucket from there that had room when it came.  So a lookup reads buckets from
+// the home until one holds the tag's 16 bits or has room, and compares the 10 of a bucket at
+// once.  Two names of a bucket share those bits with chance about 2^-16, or, in a table of more
+// than 2^16 buckets, where the tags in a bucket lie close together, about as seldom as whole
+// tags.  A record (item_records.hpp) holds the column, the length and the name, once per distinct
+// name.
 //
 // A name lies at most 8 buckets from its home (its window), and behind fewer than 2 names of
 // its window whose tags end in the same 16 bits.  A name that finds no such place when it comes
@@ -93,11 +91,9 @@ public:
             return;
         }
         std::uint32_t tag = hash(w);
-        if (repeating) {
-            if (std::uint32_t ref = ref_of(find(table.home(tag), 0, tag, [&] { return w; }), w); ref != 0) {
-                names_kept.set_column(last = ref, j);
-                return;
-            }
+        if (std::uint32_t ref = repeating ? ref_of(find(table.home(tag), 0, tag, [&] { return w; }), w) : 0; ref != 0) {
+            names_kept.set_column(last = ref, j);
+            return;
         }
         last = names_kept.add(w, j);
         queue.push_back({tag, last});
@@ -149,14 +145,12 @@ public:
             columns[i] = again[i] ? columns[i - 1] : column(slots[i], keys[i], words[i]);
     }
 
-    // The name that stands for column j, if one does; found by a walk over the slots and the
-    // list, for messages only.
+    // The name that stands for column j, if one does; found by a walk over the records, which
+    // index() leaves one for each distinct name, for messages only.
     std::optional<std::string_view> name_of(std::uint32_t j) const {
-        for (std::size_t b = 0; b < table.size(); ++b)
-            for (std::uint32_t ref : table[b].ref)
-                if (ref != 0 && names_kept.column_of(ref) == j) return names_kept.name(ref);
-        for (const auto& e : list.entries())
-            if (names_kept.column_of(e.ref) == j) return names_kept.name(e.ref);
+        assert(queue.empty());
+        for (std::size_t ref = 1; ref < names_kept.end(); ref = names_kept.next(ref))
+            if (names_kept.column_of(ref) == j) return names_kept.name(ref);
         return std::nullopt;
     }
 
@@ -245,19 +239,26 @@ private:
         return i < list.size() ? list.entries()[i].ref : 0;
     }
 
-    // Gives the names of `from` their slots, visited in the order of their homes, so that the
-    // table is swept from end to end instead of missing the cache once a name: 34% less time on
-    // allocation (e), 4-byte names, than one name at a time with the slots prefetched in
-    // batches.  A name placed already gets the column of the later one, whose record is marked
-    // dropped; returns the number of those.  A name with no place in its window is spilled to
-    // the list, for its merge.
+    // Gives the names of `from` their slots, visited in the order of their homes, so that the table is swept
+    // from end to end instead of missing the cache once a name: 34% less time on allocation (e), 4-byte
+    // names, than one name at a time with the slots prefetched in batches.  A name placed already gets the
+    // column of the later one, whose record is marked dropped; returns the number of those.  A name with no
+    // place in its window is spilled to the list, for its merge.
     std::size_t place(const std::vector<slot>& from) {
         assert(4 * (names + from.size()) <= 3 * width * table.size());
         std::vector<slot> order = detail::in_home_order(from);
         std::size_t dropped = 0;
+        // The home buckets of names further on are fetched ahead of their turn: with the hint, one a name, 32
+        // names ahead; on the standard path, whose touch is a load that holds up the instructions behind it
+        // until it ends, those of 64 names in a loop of their own once every 64 names, 64 ahead, so that
+        // their misses overlap: 32% less time for the portable allocate1 on allocation (e), 4-byte names, 22%
+        // on 9-byte names, than one a name.
+        constexpr std::size_t ahead = SOLVERS_BUILTINS ? 32 : 64, group = SOLVERS_BUILTINS ? 1 : 64;
         for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i % group == 0)
+                for (std::size_t k = i == 0 ? 0 : i + ahead; k < std::min(i + ahead + group, order.size()); ++k)
+                    cpu::touch(&table[table.home(order[k].tag)]);
             const slot& e = order[i];
-            if (std::size_t ahead = i + 32; ahead < order.size()) cpu::touch(&table[table.home(order[ahead].tag)]);
             // A new name's record is not read: in this order it would miss the cache.
             std::size_t p = find(table.home(e.tag), 0, e.tag, [&] { return names_kept.name(e.ref); });
             if (p == spilled) {
