@@ -8,7 +8,11 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <span>
@@ -122,6 +126,22 @@ void grows(const std::vector<hash_key>& keys) {
     check(keys, names, asked, std::size_t(1) << 24, "4 times as many buckets");
 }
 
+// With standard input a regular file, large records grow at once to as much as its size lets
+// the names take, and past that, for names of more bytes than the file (which no input holds),
+// by 8 at a time again: from 1 MiB to about the 12.5 MiB that 12 MiB allow, then past it.
+void presized(const hash_key& key) {
+    const auto path =
+        std::filesystem::temp_directory_path() /
+        ("item_index_test." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::ofstream(path, std::ios::binary) << std::string(std::size_t(12) << 20, ' ');
+    CHECK(std::freopen(path.string().c_str(), "rb", stdin) != nullptr, "standard input from " + path.string());
+    std::vector<std::string> names = hex_names(14000, std::string(1000, 'p'));
+    check({key}, names, {names[0], names[7000], names.back(), "unlisted"}, names.size(),
+          "records past the input's size");
+    std::fclose(stdin);
+    std::filesystem::remove(path);
+}
+
 // Names that share a slot's 16 bits of tag, under a key found for them: the compare after a
 // tag's match must tell them apart by their last byte ("ab" against "aa") and by their length
 // ("ab" against "a", read from a buffer where "b" follows).  Each key found is shown on a failure.
@@ -196,6 +216,7 @@ void floods(const hash_key& key) {
 int main() {
     const std::vector<hash_key> keys = {{{0x0123456789abcdef, 0xfedcba9876543210}}, hash_key::drawn()};
     grows(keys);
+    presized(keys[0]);
     for (const hash_key& key : keys) floods(key);
     shared_tags();
 }
