@@ -110,9 +110,8 @@ constexpr std::size_t large = std::size_t{1} << 21;
 // on Linux; elsewhere nothing.
 inline void hint_huge(void* p, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    auto from = (reinterpret_cast<std::uintptr_t>(p) + large - 1) & ~(large - 1),
-         to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(large - 1);
-    if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    const std::size_t lead = (large - reinterpret_cast<std::uintptr_t>(p) % large) % large;
+    if (bytes >= lead + large) madvise(static_cast<char*>(p) + lead, (bytes - lead) / large * large, MADV_HUGEPAGE);
 #else
     (void)p, (void)bytes;
 #endif
