@@ -86,8 +86,10 @@ class FuzzRunner(unittest.TestCase):
         mark = f"FUZZ_TEST_MARK={uuid.uuid4()}"
         env = dict(os.environ, PATH=f"{self.path}:{os.environ['PATH']}", FUZZ_FAILING=failing)
         env["FUZZ_TEST_MARK"] = mark.split("=", 1)[1]
+        # A shell's background job ignores SIGINT, and so would fuzz.py until it takes signals.
         p = subprocess.Popen([sys.executable, os.path.join(self.tree, "fuzz", "fuzz.py"), "--seconds", str(seconds),
-                              "--jobs", "2", *SOLVERS], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+                              "--jobs", "2", *SOLVERS], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
         return p, mark.encode()
 
     def assertNoneLeft(self, mark, said):
