@@ -168,6 +168,11 @@ class Runner:
     directly and stop() kills it. Either way a run leads a process group of its own, so that
     what it starts ends with it."""
     POLL = 0.01  # seconds between looks at a run's processor time and memory
+    # Seconds at most that the main thread waits on a run at a time. A signal that arrives just as
+    # it starts to wait on a lock has its handler run only once the wait ends (the handler runs
+    # between bytecodes, and the wait is not cut short), so no wait may be endless: a stop of the
+    # benchmark hung for a minute in 3 of 120 loaded runs while it waited for the measure tool.
+    WAKE = 0.1
 
     def __init__(self):
         self.lock = threading.Lock()
@@ -194,7 +199,10 @@ class Runner:
         while it runs stops the runner at once, so that the caller's clean-up finds the run ended
         (a file that it would open by name is not made again after the caller removed it)."""
         try:
-            return self.begin(command, stdout, timeout, **how).result()
+            run = self.begin(command, stdout, timeout, **how)
+            while not concurrent.futures.wait([run], timeout=Runner.WAKE).done:
+                pass
+            return run.result()
         except Stopped:
             self.stop()
             raise
