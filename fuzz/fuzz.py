@@ -12,14 +12,17 @@
 Findings stay in build/fuzz/out/<solver>/default/{queue,crashes,hangs} until the next run,
 which starts afresh; check.py then runs the release build over them.  Exits 0 once every
 fuzzer has run its time (findings are check.py's to report); 1 when AFL++ is missing, the
-build fails or a fuzzer cannot start.
+build fails or a fuzzer cannot start.  A Ctrl-C or SIGTERM ends every fuzzer, and all that it
+started, and waits for them; the status is then 128 plus the signal's number.
 """
 import argparse
 import collections
+import concurrent.futures
 import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -28,12 +31,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "build", "fuzz")
 SHIM = os.path.join(WORK, "shortread.so")  # cuts reads of standard input short (shortread.c)
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+import processes  # noqa: E402
 from manifest import FAMILIES, READERS, family_of, stored_tests  # noqa: E402
 from tasks import TASKS  # noqa: E402
 
 SANITIZE = "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # Seeds beyond this size only slow the fuzzer down; the mutations find the large inputs.
 MAX_SEED = 16 * 1024
+# Seconds that afl-fuzz and afl-tmin have, once asked to stop (SIGTERM), to end their fork server
+# and its run, which sit in a session of their own, before their group is killed.
+GRACE = 10
 EDGE_TOKENS = [b"0", b"-1", b"1", b"+0", b"-0", b"2147483647", b"-2147483648", b"2147483648",
                b"-2147483649", b"4294967296", b"9223372036854775807", b"-9223372036854775808",
                b"9223372036854775808", b"99999999999999999999"]
@@ -88,7 +95,7 @@ def build(solvers, jobs):
                  f"-DCMAKE_EXE_LINKER_FLAGS={SANITIZE}"]
     shim = ["cc", "-O2", "-shared", "-fPIC", "-o", SHIM, os.path.join(ROOT, "fuzz", "shortread.c"), "-ldl"]
     for cmd in (configure, ["cmake", "--build", WORK, "-j", str(jobs), "--target"] + solvers, shim):
-        if subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL).returncode != 0:
+        if processes.runner.to_end(cmd, subprocess.DEVNULL, env=env, stderr=None)[0] != 0:
             sys.exit(f"fuzz: the instrumented build failed: {' '.join(cmd)}")
 
 
@@ -105,7 +112,8 @@ def fuzz_env(memory):
                 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES="1", ASAN_OPTIONS=asan, UBSAN_OPTIONS=ubsan)
 
 
-def start(solver, args, env):
+def start(solver, args, env, limit):
+    """Begins afl-fuzz on the solver; (the future of its run, its log, open until it ends)."""
     out = os.path.join(WORK, "out", solver)
     shutil.rmtree(out, ignore_errors=True)
     fam = family(solver)
@@ -113,9 +121,7 @@ def start(solver, args, env):
            "-x", os.path.join(WORK, "seeds", fam + ".dict"), "-t", str(args.timeout), "-m", "none",
            "-V", str(args.seconds), "--", os.path.join(WORK, "bin", solver)]
     log = open(os.path.join(WORK, "logs", solver + ".log"), "w")
-    p = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-    log.close()
-    return p
+    return processes.runner.begin(cmd, log, limit, stderr=subprocess.STDOUT, env=env, grace=GRACE), log
 
 
 def stats(solver):
@@ -132,28 +138,27 @@ def run_all(solvers, args):
         os.makedirs(os.path.join(WORK, d), exist_ok=True)
     waiting, running, failed = list(solvers), {}, []
     limit = args.seconds + 300  # afl-fuzz stops itself at --seconds; this is for a stuck one
-    try:
-        while waiting or running:
-            while waiting and len(running) < args.jobs:
-                solver = waiting.pop(0)
-                running[solver] = (start(solver, args, env), time.monotonic())
-            time.sleep(1)
-            for solver, (p, began) in list(running.items()):
-                if p.poll() is None and time.monotonic() - began > limit:
-                    p.terminate()
-                    p.wait()
-                if p.poll() is not None:
-                    del running[solver]
-                    if p.returncode != 0 or stats(solver) is None:
-                        failed.append(solver)
-                        log = os.path.join(WORK, "logs", solver + ".log")
-                        print(f"fuzz: afl-fuzz on {solver} failed (status {p.returncode}); "
-                              f"end of {os.path.relpath(log, ROOT)}:")
-                        with open(log, errors="replace") as f:
-                            print("".join(f.readlines()[-15:]))
-    finally:
-        for p, _ in running.values():
-            p.terminate()
+    while waiting or running:
+        while waiting and len(running) < args.jobs:
+            solver = waiting.pop(0)
+            running[solver] = start(solver, args, env, limit)
+        concurrent.futures.wait([run for run, _ in running.values()], timeout=1,
+                                return_when=concurrent.futures.FIRST_COMPLETED)
+        for solver, (run, log) in list(running.items()):
+            if run.done():
+                del running[solver]
+                log.close()
+                try:
+                    status = run.result()[0]
+                except subprocess.TimeoutExpired:
+                    status = f"none: still running after {limit} s, stopped"
+                if status != 0 or stats(solver) is None:
+                    failed.append(solver)
+                    log = os.path.join(WORK, "logs", solver + ".log")
+                    print(f"fuzz: afl-fuzz on {solver} failed (status {status}); "
+                          f"end of {os.path.relpath(log, ROOT)}:")
+                    with open(log, errors="replace") as f:
+                        print("".join(f.readlines()[-15:]))
     return failed
 
 
@@ -172,6 +177,18 @@ def main():
         sys.exit("fuzz: AFL++ is not installed; it comes from the system's packages:\n"
                  "    apt-get update && apt-get install -y afl++")
     solvers = args.solvers or READERS
+    processes.stop_on_signals()
+    try:
+        return fuzz(solvers, args)
+    except processes.Stopped as stop:
+        processes.runner.stop()
+        print(f"fuzz: stopped by {signal.Signals(stop.signum).name}; every fuzzer it started has ended",
+              file=sys.stderr)
+        return 128 + stop.signum
+
+
+def fuzz(solvers, args):
+    processes.runner.start(max(args.jobs, 1))
     build(solvers, args.jobs)
     for fam in dict.fromkeys(map(family, solvers)):
         print(f"seeds for {fam}: {write_seeds(fam)}")

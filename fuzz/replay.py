@@ -6,7 +6,7 @@
 Same sanitizer settings and short reads as fuzz.py; the report is symbolized here.
 """
 import os
-import subprocess
+import signal
 import sys
 
 import fuzz
@@ -20,8 +20,13 @@ def main():
     program = os.path.join(fuzz.WORK, "bin", solver)
     env = fuzz.fuzz_env(1024)
     if len(sys.argv) == 4:
-        return subprocess.run(["afl-tmin", "-i", path, "-o", sys.argv[3], "-m", "none", "--", program],
-                              env=env).returncode
+        processes.stop_on_signals()
+        try:
+            return processes.runner.to_end(["afl-tmin", "-i", path, "-o", sys.argv[3], "-m", "none", "--", program],
+                                           None, env=env, stderr=None, grace=fuzz.GRACE)[0]
+        except processes.Stopped as stop:
+            print(f"replay: stopped by {signal.Signals(stop.signum).name}; afl-tmin has ended", file=sys.stderr)
+            return 128 + stop.signum
     env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("symbolize=0", "symbolize=1")
     env["UBSAN_OPTIONS"] = env["UBSAN_OPTIONS"].replace("symbolize=0", "symbolize=1").replace(
         "print_stacktrace=0", "print_stacktrace=1")

@@ -10,8 +10,10 @@ for another system, it runs through that system's emulator, a command line in $S
 - streamed(): one run whose output is not kept but handed on in pieces (it may be gigabytes).
 - runner: runs measured as a judge measures them (processor time, peak memory), at once, each
   stopped at its limits; and runs to their end (runner.to_end(): the benchmark's, which its
-  measure tool times, and a test plan's own generators). After stop_on_signals(), a Ctrl-C or SIGTERM raises Stopped, and
-  runner.stop() then ends every run started so far, with all that it started.
+  measure tool times, a test plan's own generators, the fuzzing's build and minimiser), or
+  begun and waited for later (runner.begin(): the fuzzers, each for minutes). After
+  stop_on_signals(), a Ctrl-C or SIGTERM raises Stopped, and runner.stop() then ends every run
+  started so far, with all that it started, and waits for it.
 """
 import concurrent.futures
 import contextlib
@@ -166,6 +168,11 @@ class Runner:
     directly and stop() kills it. Either way a run leads a process group of its own, so that
     what it starts ends with it."""
     POLL = 0.01  # seconds between looks at a run's processor time and memory
+    # Seconds at most that the main thread waits on a run at a time. A signal that arrives just as
+    # it starts to wait on a lock has its handler run only once the wait ends (the handler runs
+    # between bytecodes, and the wait is not cut short), so no wait may be endless: a stop of the
+    # benchmark hung for a minute in 3 of 120 loaded runs while it waited for the measure tool.
+    WAKE = 0.1
 
     def __init__(self):
         self.lock = threading.Lock()
@@ -185,38 +192,59 @@ class Runner:
             self.start(os.cpu_count() or 1)
         return self.pool.submit(self.run, program, data, timeout, cpu_limit, memory_limit)
 
-    def to_end(self, command, stdout, timeout=None):
-        """Runs command to its end, its standard output to stdout (a file or DEVNULL), its
-        standard input empty; (exit status, standard error), or TimeoutExpired once it has been
-        killed after timeout seconds. Its process group is killed once it has ended, so that
-        nothing it started outlives it. A stop while it runs stops the runner at once, so that
-        the caller's clean-up finds the run ended (a file that it would open by name is not
-        made again after the caller removed it)."""
-        if self.pool is None:
-            self.start(os.cpu_count() or 1)
+    def to_end(self, command, stdout, timeout=None, **how):
+        """Runs command to its end, its standard output to stdout (a file, DEVNULL, or None for
+        this process's), its standard input empty, and how as for begin(); (exit status,
+        standard error), or TimeoutExpired once it has been ended after timeout seconds. A stop
+        while it runs stops the runner at once, so that the caller's clean-up finds the run ended
+        (a file that it would open by name is not made again after the caller removed it)."""
         try:
-            return self.pool.submit(self.ended, command, stdout, timeout).result()
+            run = self.begin(command, stdout, timeout, **how)
+            while not concurrent.futures.wait([run], timeout=Runner.WAKE).done:
+                pass
+            return run.result()
         except Stopped:
             self.stop()
             raise
 
+    def begin(self, command, stdout, timeout=None, stderr=subprocess.PIPE, env=None, grace=None):
+        """Starts command in a worker as to_end() does, its standard error to stderr (PIPE:
+        kept, STDOUT: with its standard output, None: this process's), with env (None: this
+        process's); a future of what to_end() returns. A run given a grace in seconds is ended
+        as a program that cleans up after itself wants: SIGTERM to it alone, and only once it
+        has not ended within the grace, SIGKILL to its group. Once it has ended, what is left of
+        its process group is killed and waited for, so that nothing it started outlives it."""
+        if self.pool is None:
+            self.start(os.cpu_count() or 1)
+        return self.pool.submit(self.ended, command, stdout, timeout, stderr, env, grace)
+
     def stop(self):
+        """Ends every run started so far (a run with a grace as begin() says), waits for each,
+        and lets no other start."""
         with self.lock:
             self.stopping = True
             for p in self.live:
                 with contextlib.suppress(ProcessLookupError):
-                    os.kill(p.pid, signal.SIGTERM) if p.launched else kill(p.pid)
+                    os.kill(p.pid, signal.SIGTERM) if p.launched or p.grace else kill(p.pid)
+            gentle = [p for p in self.live if p.grace]
+        if gentle:
+            deadline = time.monotonic() + max(p.grace for p in gentle)
+            while time.monotonic() < deadline and any(p.returncode is None for p in gentle):
+                time.sleep(Runner.POLL)
+            for p in gentle:
+                if p.returncode is None:
+                    kill(p.pid)  # its worker waits for it
         if self.pool is not None:
             self.pool.shutdown(wait=True, cancel_futures=True)
 
     @contextlib.contextmanager
-    def started(self, command, launched=False, **streams):
+    def started(self, command, launched=False, grace=None, **streams):
         """A child leading a process group of its own, in `live` while it runs."""
         with self.lock:
             if self.stopping:
                 raise KeyboardInterrupt
             p = subprocess.Popen(command, process_group=0, **streams)
-            p.launched = launched
+            p.launched, p.grace = launched, grace
             self.live.add(p)
         try:
             yield p
@@ -224,13 +252,19 @@ class Runner:
             with self.lock:
                 self.live.discard(p)
 
-    def ended(self, command, stdout, timeout):
-        with self.started(command, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE) as p:
+    def ended(self, command, stdout, timeout, stderr, env, grace):
+        with self.started(command, grace=grace, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                          env=env) as p:
             try:
                 _, err = p.communicate(timeout=timeout)
             finally:
+                if grace and p.poll() is None:
+                    p.terminate()
+                    with contextlib.suppress(subprocess.TimeoutExpired):
+                        p.wait(grace)
                 kill(p.pid)
                 p.wait()
+                emptied(p.pid)
             return p.returncode, err
 
     def run(self, program, data, timeout, cpu_limit, memory_limit):
@@ -291,6 +325,36 @@ def built_launcher():
 def kill(group):
     with contextlib.suppress(ProcessLookupError, PermissionError):
         os.killpg(group, signal.SIGKILL)
+
+
+def emptied(group, patience=10):
+    """Kills what is left of a process group whose leader has ended and waits, at most patience
+    seconds, until none of it runs. A member that was left to this process is reaped here; one
+    left to another waits for that one (a zombie no longer runs)."""
+    deadline = time.monotonic() + patience
+    while True:
+        kill(group)
+        with contextlib.suppress(ChildProcessError):
+            while os.waitid(os.P_PGID, group, os.WEXITED | os.WNOHANG):
+                pass
+        if not running_in(group) or time.monotonic() > deadline:
+            return
+        time.sleep(Runner.POLL)
+
+
+def running_in(group):
+    """Whether a process of the group runs (is there and no zombie)."""
+    try:
+        os.killpg(group, 0)
+    except (ProcessLookupError, PermissionError):
+        return False
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        with contextlib.suppress(OSError, IndexError, ValueError):
+            with open(f"/proc/{pid}/stat", "rb") as f:
+                fields = f.read().rsplit(b")", 1)[1].split()
+            if int(fields[2]) == group and fields[0] not in (b"Z", b"X"):
+                return True
+    return False
 
 
 def watched(p, pid, timeout, cpu_limit, memory_limit):
