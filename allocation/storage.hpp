@@ -80,11 +80,16 @@ public:
         data = static_cast<T*>(p), size = bytes;
     }
 
-    T& operator[](std::size_t i) const {
+    T& operator[](std::size_t i) {
         assert(i < size / sizeof(T));
         return data[i];
     }
-    T* get() const { return data; }
+    const T& operator[](std::size_t i) const {
+        assert(i < size / sizeof(T));
+        return data[i];
+    }
+    T* get() { return data; }
+    const T* get() const { return data; }
 
 private:
     T* data = nullptr;
