@@ -184,15 +184,21 @@ private:
     // at a time, so that the copies, whose fresh pages the kernel clears, take a seventh of its
     // size rather than as much (with the records' growth by 8, against growth by 2: 8% to 12%
     // less time and 15% less memory on allocation (e), 4-byte names, 3% to 8% and 16% on (e),
-    // 9-byte names).  Counts are read as one or two digits at random (2% less time on
-    // allocation (a)).
+    // 9-byte names).  From a regular file, a table of 2 MiB or more grows at once to as many
+    // counts as the input can hold (the reservation takes memory only where counts are
+    // written), so that it is not copied again: 3% to 14% less time on allocation (e).  Counts
+    // are read as one or two digits at random (2% less time on allocation (a)).
     //
     // n*m is exact in 64 bits: on a 32-bit system it may pass what std::size_t holds, and the
     // table runs out of memory once the counts given outgrow it, as it does past memory anywhere.
     void read_table(io::console& io) {
         const std::uint64_t cells = std::uint64_t{n} * m;
+        // The counts that the rest of the input can hold: a count and its blank take 2 bytes.
+        const std::uint64_t input = io::console::input_bound(), given = input == 0 ? 0 : input / 2 + 1;
         for (std::size_t i = 0, s = 0, j = 0; i < cells;) {
-            const std::uint64_t end = std::min(cells, std::max(8 * std::uint64_t{i}, std::uint64_t{1} << 16));
+            std::uint64_t end = std::max(8 * std::uint64_t{i}, std::uint64_t{1} << 16);
+            if (sizeof(std::int32_t) * end >= sys::large) end = std::max(end, std::min(given, max_presized));
+            end = std::min(cells, end);
             stock_table.grow(end);
             for (; i < end; ++i) {
                 stock_table[i] = io.small_i32([&] { return "the count of " + cell(s, static_cast<std::uint32_t>(j)); });
@@ -202,6 +208,9 @@ private:
         unmet_table.zeroed(cells);
         if (m >= 16) written.assign(n, 0);
     }
+
+    // At most an eighth of the address space is reserved ahead of the counts that fill it.
+    static constexpr std::uint64_t max_presized = std::numeric_limits<std::size_t>::max() / 8 / sizeof(std::int32_t);
 
     std::size_t n, m;
     item_index index;
