@@ -50,9 +50,7 @@ public:
     // names, and 13% less peak memory, most of it the kernel's clearing of fresh pages; 9% less
     // time on (e), 9-byte names.
     explicit item_records(std::uint64_t bytes)
-        : bound(static_cast<std::size_t>(std::min<std::uint64_t>(
-              bytes / unit + 1, std::min<std::uint64_t>(std::numeric_limits<std::uint32_t>::max(),
-                                                        std::numeric_limits<std::size_t>::max() / 8 / unit)))) {
+        : bound(std::min<std::uint64_t>(bytes / unit + 1, std::numeric_limits<std::uint32_t>::max())) {
         room_for(1024);
     }
 
@@ -69,11 +67,7 @@ public:
         std::size_t size = units(w.size()), ref = used;
         if (size > std::numeric_limits<std::uint32_t>::max() - used) out_of_memory();  // 8 GiB of names
         // By 8 at a time, as the stock table (shop.hpp, read_table), or to the bound.
-        if (used + size > room) {
-            std::size_t next = 8 * room;
-            if (unit * next >= sys::large) next = std::max(next, bound);
-            room_for(std::max(next, used + size));
-        }
+        if (used + size > room) room_for(grown_room(room, used + size, bound, unit));
         set_column(ref, j);
         char* r = record(ref);
         r[4] = static_cast<char>(std::min(w.size(), long_name));
@@ -169,11 +163,15 @@ private:
     const char* record(std::size_t ref) const { return records.get() + unit * ref; }
     char* record(std::size_t ref) { return records.get() + unit * ref; }
     // Room for `count` units of records, and behind them for the last one's zero bytes.
-    void room_for(std::size_t count) { records.grow(std::uint64_t{unit} * (room = count) + short_word); }
+    // In 64 bits, so that a room past what std::size_t holds runs out of memory in the block.
+    void room_for(std::uint64_t count) {
+        records.grow(unit * count + short_word);
+        room = static_cast<std::size_t>(count);
+    }
 
     block<char> records;
     std::size_t used = 1, room = 0;  // in units; unit 0 is unused
-    std::size_t bound;               // the most units that the input can fill
+    std::uint64_t bound;             // the most units that the input can fill
 };
 
 }  // namespace stock::detail

@@ -196,9 +196,8 @@ private:
         // The counts that the rest of the input can hold: a count and its blank take 2 bytes.
         const std::uint64_t input = io::console::input_bound(), given = input == 0 ? 0 : input / 2 + 1;
         for (std::size_t i = 0, s = 0, j = 0; i < cells;) {
-            std::uint64_t end = std::max(8 * std::uint64_t{i}, std::uint64_t{1} << 16);
-            if (sizeof(std::int32_t) * end >= sys::large) end = std::max(end, std::min(given, max_presized));
-            end = std::min(cells, end);
+            const std::uint64_t end =
+                std::min(cells, grown_room(i, std::uint64_t{1} << 16, given, sizeof(std::int32_t)));
             stock_table.grow(end);
             for (; i < end; ++i) {
                 stock_table[i] = io.small_i32([&] { return "the count of " + cell(s, static_cast<std::uint32_t>(j)); });
@@ -208,9 +207,6 @@ private:
         unmet_table.zeroed(cells);
         if (m >= 16) written.assign(n, 0);
     }
-
-    // At most an eighth of the address space is reserved ahead of the counts that fill it.
-    static constexpr std::uint64_t max_presized = std::numeric_limits<std::size_t>::max() / 8 / sizeof(std::int32_t);
 
     std::size_t n, m;
     item_index index;

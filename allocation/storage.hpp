@@ -107,6 +107,20 @@ private:
     }
 };
 
+// The room, in values of `value_bytes`, that a block growing by 8 takes next when it holds
+// `room` and must hold `needed`: 8 times as much, or, once that is a large block, as far as
+// `bound` reaches (the values that the input can hold, 0 when nothing bounds them), at most an
+// eighth of the address space.  The room is reserved and written only as values come, so that
+// a large block from a regular file is not copied again.
+inline std::uint64_t grown_room(std::uint64_t room, std::uint64_t needed, std::uint64_t bound,
+                                std::size_t value_bytes) {
+    std::uint64_t next = 8 * room;
+    if (value_bytes * next >= sys::large)
+        next =
+            std::max(next, std::min<std::uint64_t>(bound, std::numeric_limits<std::size_t>::max() / 8 / value_bytes));
+    return std::max(next, needed);
+}
+
 // A name of up to 16 bytes, the usual kind, is compared as two 8-byte loads, masked to its
 // length.  So that such a load stays in memory that was allocated and written, every name kept
 // is followed by 16 zero bytes, which the next name kept may overwrite; a word in the input
