@@ -9,7 +9,8 @@
 // Differs from allocate1: serves a request only from its own store's stock of the requested
 //   item: a request for column c takes one unit of it when the requesting store holds it and
 //   otherwise adds 1 to the unmet cell (store, c); no other store and no other item is tried.
-// Method: one look at the requested cell.
+// Method: one look at the requested cell; a request that goes unmet is counted a batch late
+//   (requests.hpp).
 // Time: O(n*m + length of the input), and per request O(1) plus the name's lookup, O(1)
 //   expected whatever the names.
 // Memory: O(n*m) for the two tables and O(length of the names) for their index, as shop.hpp
@@ -30,11 +31,17 @@ int main(int argc, char** argv) {
     io::console io(argc, argv, SOLVERS_PROGRAM, usage);
     stock::shop shop(io);
     std::int64_t q = shop.requests(io);
+    stock::unmet_later unmet(shop);
     stock::serve_requests(
-        io, shop, q, stock::batch, [&](std::size_t r, std::uint32_t c) { cpu::touch(&shop.count(r, c)); },
+        io, shop, q, stock::batch,
+        [&](std::size_t r, std::uint32_t c) {
+            unmet.count_all();  // those of the batch before
+            cpu::touch(&shop.count(r, c));
+        },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             if (holds(shop.count(r, c))) shop.take(r, c);
-            else shop.unserved(r, c);
+            else unmet.add(r, c);
         });
+    unmet.count_all();
     shop.write(io);
 }
