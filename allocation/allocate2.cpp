@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
         for (std::int32_t count : shop.row(s)) low = std::min<std::int64_t>(low, count);
     stock::serve_requests(
         io, shop, q, low - bottom < q ? 1 : stock::batch,
-        [&](std::size_t r, std::uint32_t c) {
+        [&](std::size_t r, std::uint32_t c, auto& ahead) {
             std::uint32_t j = held.from(c);
-            if (j < shop.items()) cpu::touch(&shop.count(r, j));
-            if (j == shop.items()) cpu::touch(&shop.unmet(r, c));
+            if (j < shop.items()) ahead.add(&shop.count(r, j));
+            if (j == shop.items()) ahead.add(&shop.unmet(r, c));
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t number) {
             std::uint32_t j = held.from(c);

@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
     std::int64_t q = shop.requests(io);
     stock::serve_requests(
         io, shop, q, stock::batch,
-        [&](std::size_t r, std::uint32_t c) {
+        [&](std::size_t r, std::uint32_t c, auto& ahead) {
             std::uint32_t j = held.from(c);
-            if (j < shop.items()) cpu::touch(&shop.count(r, j));
+            if (j < shop.items()) ahead.add(&shop.count(r, j));
             // Unmet when nothing is left, and perhaps for a substitute (6% less time on
             // 1.7 * 10^7 names with 8.5 * 10^6 requests, a fifth of them served so).
-            if (j != c) cpu::touch(&shop.unmet(r, c));
+            if (j != c) ahead.add(&shop.unmet(r, c));
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             std::uint32_t j = held.from(c);

@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     stock::unmet_later unmet(shop);
     stock::serve_requests(
         io, shop, q, stock::batch,
-        [&](std::size_t r, std::uint32_t c) {
+        [&](std::size_t r, std::uint32_t c, auto& ahead) {
             unmet.count_all();  // those of the batch before
-            cpu::touch(&shop.count(r, c));
+            ahead.add(&shop.count(r, c));
         },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             if (holds(shop.count(r, c))) shop.take(r, c);

@@ -139,8 +139,10 @@ public:
         }
         for (std::size_t i = 0; i < words.size(); ++i)
             if (!again[i]) cpu::touch(&table[table.home(keys[i].tag)]);
+        cpu::fetches<batch> records_ahead;
         for (std::size_t i = 0; i < words.size(); ++i)
-            if (!again[i]) slots[i] = probe(keys[i]);
+            if (!again[i]) slots[i] = probe(keys[i], records_ahead);
+        records_ahead.start();
         for (std::size_t i = 0; i < words.size(); ++i)
             columns[i] = again[i] ? columns[i - 1] : column(slots[i], keys[i], words[i]);
     }
@@ -176,9 +178,9 @@ private:
     using slot = detail::named_slot;
 
     // The slot (bucket * width + index) where w's lookup goes on: the first of w's window whose
-    // tag is w's, with its record fetched into the cache, or else the first empty slot of the
+    // tag is w's, with its record added to `records_ahead`, or else the first empty slot of the
     // first bucket with room; `spilled` if the window is full and holds no such tag.
-    std::size_t probe(const key& k) const {
+    std::size_t probe(const key& k, cpu::fetches<batch>& records_ahead) const {
         assert(queue.empty());
         std::size_t b = table.home(k.tag);
         for (std::size_t d = 0; d < reach; ++d, b = table.after(b)) {
@@ -186,7 +188,7 @@ private:
             if (unsigned m = x.same_tag(k.tag)) {
                 auto i = static_cast<std::size_t>(std::countr_zero(m));
                 const char* r = names_kept.record_at(x.ref[i]);
-                cpu::touch(r);
+                records_ahead.add(r);
                 cpu::prefetch(r + records::name_end(k.len));  // where a name of k.len ends
                 return b * width + i;
             }

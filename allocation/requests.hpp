@@ -76,16 +76,18 @@ private:
 
 // Reads the q requests `per` at a time (1 for a build that must serve a request before it reads
 // the next) and looks their names up together (item_index::columns), so that the misses of a
-// batch overlap; then hint(r, c) fetches into the cache the cells that serving will likely
-// touch, for the whole batch, and serve(r, c, number) serves it in order: request `number`
-// (from 1), from store row r, for column c.  Against hinting each request just before serving
-// it: 9% less time on allocation (c) with a tenth of its requests.
+// batch overlap; then hint(r, c, ahead) adds to `ahead` the cells that serving will likely
+// touch (at most 2 a request), which are fetched into the cache together for the whole batch,
+// and serve(r, c, number) serves it in order: request `number` (from 1), from store row r, for
+// column c.  Against hinting each request just before serving it: 9% less time on allocation
+// (c) with a tenth of its requests.
 template <class Hint, class Serve>
 void serve_requests(io::console& io, const shop& from, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
     assert(per >= 1 && per <= batch);
     std::array<std::size_t, batch> rows;
     std::array<std::uint32_t, batch> columns;
     batch_words words(io);
+    cpu::fetches<2 * batch> ahead;
     for (std::int64_t done = 0; done < q;) {
         std::size_t count = 0;
         for (; count < per && done + static_cast<std::int64_t>(count) < q && !words.full(); ++count) {
@@ -96,7 +98,8 @@ void serve_requests(io::console& io, const shop& from, std::int64_t q, std::size
             words.add(io.word([&] { return "the item name of request " + std::to_string(number); }));
         }
         from.names().columns(words.view(), columns.data());
-        for (std::size_t i = 0; i < count; ++i) hint(rows[i], columns[i]);
+        for (std::size_t i = 0; i < count; ++i) hint(rows[i], columns[i], ahead);
+        ahead.start();
         for (std::size_t i = 0; i < count; ++i) serve(rows[i], columns[i], done + static_cast<std::int64_t>(i) + 1);
         done += static_cast<std::int64_t>(count);
         words.clear();
@@ -115,10 +118,12 @@ public:
     unmet_later(const unmet_later&) = delete;
     unmet_later& operator=(const unmet_later&) = delete;
 
-    // At most one a request of the batch being served.
+    // At most one a request of the batch being served.  Its cell is only hinted at: on the
+    // standard path a load here would hold up the serving, while count_all()'s increments overlap
+    // by themselves (7% less time for the portable allocate4 on allocation (a)).
     void add(std::size_t r, std::uint32_t c) {
         assert(count < cells.size());
-        cpu::touch(&to.unmet(r, c));
+        cpu::prefetch(&to.unmet(r, c));
         cells[count++] = {r, c};
     }
     // Counts the requests added so far; called before the next batch is served, and at the end.

@@ -3,6 +3,10 @@
 // defined (the preset "portable") uses the twins alone, and the test suite runs on both.
 #pragma once
 
+#include <array>
+#include <cassert>
+#include <cstddef>
+
 #if !defined(SOLVERS_PORTABLE) && (defined(__GNUC__) || defined(__clang__))
 #define SOLVERS_BUILTINS 1
 #else
@@ -81,5 +85,36 @@ inline void touch(const void* p) {
     static_cast<void>(*static_cast<const volatile char*>(p));
 #endif
 }
+
+// Cache lines to be fetched together ahead of their use, at most N of them until start().  With
+// the hint, each is asked for as it is added; on the standard path, where a touch is a load that
+// holds up the instructions behind it until it ends, they are kept and touched in one tight loop
+// by start(), so that many more of their misses are under way at once (for the portable builds,
+// against a touch where each line is found: 15% less time for allocate1 on allocation (a), 17%
+// on (e), 9-byte names with requests).
+template <std::size_t N>
+class fetches {
+public:
+    void add(const void* p) {
+#if SOLVERS_BUILTINS
+        __builtin_prefetch(p);
+#else
+        assert(count < N);
+        at[count++] = p;
+#endif
+    }
+    void start() {
+#if !SOLVERS_BUILTINS
+        for (std::size_t i = 0; i < count; ++i) touch(at[i]);
+        count = 0;
+#endif
+    }
+
+private:
+#if !SOLVERS_BUILTINS
+    std::array<const void*, N> at;
+    std::size_t count = 0;
+#endif
+};
 
 }  // namespace cpu
