@@ -110,8 +110,11 @@ void serve_requests(io::console& io, const shop& from, std::int64_t q, std::size
 // request goes unmet: its cell is fetched then, and counted once the next batch is looked up, so
 // that the miss overlaps with that batch's instead of holding up the serving (12% less time for
 // allocate4 on allocation (a), where 6% of the requests go unmet on cells all over the table).
-// The unmet table ends the same, as its counts are only ever added to and nothing reads them
-// while requests are served.
+// A table of fewer than 2^22 cells (16 MiB) is counted at once, as its cells are likely in the
+// cache and keeping them costs more than it hides (5% to 9% more time for allocate4 on
+// allocation (c), whose unmet table of 2 MiB takes nearly every request).  The unmet table ends
+// the same, as its counts are only ever added to and nothing reads them while requests are
+// served.
 class unmet_later {
 public:
     explicit unmet_later(shop& counted) : to(counted) {}
@@ -123,6 +126,7 @@ public:
     // by themselves (7% less time for the portable allocate4 on allocation (a)).
     void add(std::size_t r, std::uint32_t c) {
         assert(count < cells.size());
+        if (!late) return to.unserved(r, c);
         cpu::prefetch(&to.unmet(r, c));
         cells[count++] = {r, c};
     }
@@ -134,6 +138,7 @@ public:
 
 private:
     shop& to;
+    bool late = to.stores() * to.items() >= std::size_t(1) << 22;  // whether cells are kept
     std::array<std::pair<std::size_t, std::uint32_t>, batch> cells;
     std::size_t count = 0;
 };

@@ -394,6 +394,42 @@ class Allocate(harness.SolverTest):
                 self.assertEqual(out[:n - 1], ["0 " * m] * (n - 1))
                 self.assertEqual(out[n:2 * n], [f"{u} " + "0 " * (m - 1) for u in unmet])
 
+    def test_unmet_counted_a_batch_late(self):
+        # allocate4 counts the unmet requests of a table of 2^22 cells or more once the next batch
+        # is looked up: here requests run out a few stocked cells and go unmet all over the
+        # table, across batches of 64 and in the short last one, unlisted names among them.
+        n, m, q = 4096, 1024, 1000
+        rng = random.Random(11)
+        stock = {(rng.randrange(n), rng.randrange(m)): rng.randint(1, 3) for _ in range(60)}
+        stocked = sorted(stock)
+        asked = [(*rng.choice(stocked), "") if i % 2 else (rng.randrange(n), rng.randrange(m), "")
+                 for i in range(q - 40)] + [(rng.randrange(n), 0, "unlisted") for _ in range(40)]
+        rng.shuffle(asked)
+        zeros = "0 " * m
+
+        def table(cells):
+            rows = [zeros] * n
+            for r in {r for r, _ in cells}:
+                row = ["0"] * m
+                for (s, j), v in cells.items():
+                    if s == r:
+                        row[j] = str(v)
+                rows[r] = " ".join(row) + " "
+            return rows
+
+        text = f"{n} {m}\n" + " ".join(f"i{j}" for j in range(m)) + "\n" + "\n".join(table(stock))
+        text += f"\n{q}\n" + "".join(f"{r + 1} {w or f'i{c}'}\n" for r, c, w in asked)
+        unmet = {}
+        for r, c, _ in asked:
+            if stock.get((r, c), 0) > 0:
+                stock[r, c] -= 1
+            else:
+                unmet[r, c] = unmet.get((r, c), 0) + 1
+        out = self.answer("allocate4", text, timeout=60).decode().split("\n")
+        self.assertEqual(out[:n], table(stock))
+        self.assertEqual(out[n:2 * n], table(unmet))
+        self.assertEqual(out[2 * n:], [""])
+
     def test_sizes_whose_products_pass_32_bits(self):
         # The cells n * m, and the room of the item index for m names, pass 2^32: on a 32-bit
         # system too they end at the early end, where products that wrapped made a table too
