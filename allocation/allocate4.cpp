@@ -33,15 +33,12 @@ int main(int argc, char** argv) {
     std::int64_t q = shop.requests(io);
     stock::unmet_later unmet(shop);
     stock::serve_requests(
-        io, shop, q, stock::batch,
-        [&](std::size_t r, std::uint32_t c, auto& ahead) {
-            unmet.count_all();  // those of the batch before
-            ahead.add(&shop.count(r, c));
-        },
+        io, shop, q, stock::batch, [&](std::size_t r, std::uint32_t c, auto& ahead) { ahead.add(&shop.count(r, c)); },
         [&](std::size_t r, std::uint32_t c, std::int64_t) {
             if (holds(shop.count(r, c))) shop.take(r, c);
             else unmet.add(r, c);
-        });
+        },
+        [&] { unmet.count_all(); });  // those of the batch before
     unmet.count_all();
     shop.write(io);
 }

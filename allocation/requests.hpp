@@ -80,9 +80,14 @@ private:
 // touch (at most 2 a request), which are fetched into the cache together for the whole batch,
 // and serve(r, c, number) serves it in order: request `number` (from 1), from store row r, for
 // column c.  Against hinting each request just before serving it: 9% less time on allocation
-// (c) with a tenth of its requests.
-template <class Hint, class Serve>
-void serve_requests(io::console& io, const shop& from, std::int64_t q, std::size_t per, Hint hint, Serve serve) {
+// (c) with a tenth of its requests.  looked_up(), if given, is called once a batch, after its
+// lookup and before its hints.
+struct no_step {
+    void operator()() const {}
+};
+template <class Hint, class Serve, class Step = no_step>
+void serve_requests(io::console& io, const shop& from, std::int64_t q, std::size_t per, Hint hint, Serve serve,
+                    Step looked_up = {}) {
     assert(per >= 1 && per <= batch);
     std::array<std::size_t, batch> rows;
     std::array<std::uint32_t, batch> columns;
@@ -98,6 +103,7 @@ void serve_requests(io::console& io, const shop& from, std::int64_t q, std::size
             words.add(io.word([&] { return "the item name of request " + std::to_string(number); }));
         }
         from.names().columns(words.view(), columns.data());
+        looked_up();
         for (std::size_t i = 0; i < count; ++i) hint(rows[i], columns[i], ahead);
         ahead.start();
         for (std::size_t i = 0; i < count; ++i) serve(rows[i], columns[i], done + static_cast<std::int64_t>(i) + 1);
@@ -130,7 +136,7 @@ public:
         cpu::prefetch(&to.unmet(r, c));
         cells[count++] = {r, c};
     }
-    // Counts the requests added so far; called before the next batch is served, and at the end.
+    // Counts the requests added so far: once the next batch is looked up, and at the end.
     void count_all() {
         for (std::size_t i = 0; i < count; ++i) to.unserved(cells[i].first, cells[i].second);
         count = 0;
