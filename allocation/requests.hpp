@@ -144,7 +144,7 @@ public:
 
 private:
     shop& to;
-    bool late = to.stores() * to.items() >= std::size_t(1) << 22;  // whether cells are kept
+    const bool late = to.stores() * to.items() >= std::size_t(1) << 22;  // whether cells are kept
     std::array<std::pair<std::size_t, std::uint32_t>, batch> cells;
     std::size_t count = 0;
 };

@@ -97,7 +97,7 @@ class fetches {
 public:
     void add(const void* p) {
 #if SOLVERS_BUILTINS
-        __builtin_prefetch(p);
+        prefetch(p);
 #else
         assert(count < N);
         at[count++] = p;
